@@ -1,0 +1,16 @@
+// quorvane-engine: the transcoding engine from a shell. The arguments are the
+// engine's own; no window receives progress and no channel layout is imposed.
+#include "engine/ffmpeg.h"
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        fprintf(stderr,
+                "usage: %s [options] [[infile options] -i infile]... {[outfile options] outfile}...\n"
+                "Use -h to get full help.\n",
+                argv[0]);
+        return 1;
+    }
+    int result = run_engine(argc, argv, 1, 0, nullptr, 0);
+    return result == 0 ? 0 : 1;
+}

@@ -1,0 +1,270 @@
+// The engine's entry: run state, the host bridge, signals and the end-of-run
+// release.
+#include "engine/ffmpeg.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <cstdio>
+#include <unistd.h>
+
+InputFile **input_files;
+int input_file_count;
+InputStream **input_streams;
+int input_stream_count;
+OutputFile **output_files;
+int output_file_count;
+OutputStream **output_streams;
+int output_stream_count;
+FilterGraph **filter_graphs;
+int filter_graph_count;
+int step_count;
+int frames_duplicated;
+int frames_dropped;
+unsigned duplicate_warning_limit = 1000;
+AVIOContext *progress_sink;
+uint8_t *subtitle_encode_buffer;
+
+int packet_total;
+uint64_t audio_channel_layout;
+HostWindow host_window;
+int host_row;
+
+volatile int last_signal;
+volatile int signal_count;
+int write_failed;
+int setup_done;
+
+FILE *statistics_file;
+
+static MessagePoster message_poster;
+static bool run_exited;
+static int run_exit_status;
+
+void set_message_poster(MessagePoster poster)
+{
+    message_poster = poster;
+}
+
+bool engine_exited()
+{
+    return run_exited;
+}
+
+int engine_exit_status()
+{
+    return run_exit_status;
+}
+
+static void reset_run_state()
+{
+    input_files = nullptr;
+    input_file_count = 0;
+    input_streams = nullptr;
+    input_stream_count = 0;
+    output_files = nullptr;
+    output_file_count = 0;
+    output_streams = nullptr;
+    output_stream_count = 0;
+    filter_graphs = nullptr;
+    filter_graph_count = 0;
+    step_count = 0;
+    frames_duplicated = 0;
+    frames_dropped = 0;
+    duplicate_warning_limit = 1000;
+    progress_sink = nullptr;
+    subtitle_encode_buffer = nullptr;
+    // A failed write belongs to the run it happened in: a later good run
+    // must not be reported as failed.
+    write_failed = 0;
+    run_exited = false;
+    run_exit_status = 0;
+}
+
+int post_progress(int last_posted)
+{
+    if (packet_total <= 0)
+        return last_posted;
+    int percent = static_cast<int>(static_cast<int64_t>(step_count) * 100 / packet_total);
+    if (percent <= last_posted)
+        return last_posted;
+    if (host_window && message_poster)
+        message_poster(host_window, WM_CONVERSION_PROGRESS, host_row, percent);
+    return percent;
+}
+
+static void signal_handler(int signal_number)
+{
+    last_signal = signal_number;
+    signal_count = signal_count + 1;
+    if (signal_count > 3) {
+        static const char message[] = "Received > 3 system signals, hard exiting\n";
+        ssize_t ignored = write(2, message, sizeof message - 1);
+        (void)ignored;
+        _exit(123);
+    }
+}
+
+void install_signal_handlers()
+{
+    struct sigaction action {};
+    action.sa_handler = signal_handler;
+    sigemptyset(&action.sa_mask);
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+}
+
+int decode_interrupt_check(void *)
+{
+    return signal_count > setup_done;
+}
+
+const AVIOInterruptCB interrupt_callback = {decode_interrupt_check, nullptr};
+
+// The outcome of a conversion that ran its course: a stop by signal or a
+// failed write leaves a broken file, which must not be reported as done.
+static int conversion_result()
+{
+    if (last_signal)
+        return AVERROR_EXIT;
+    if (write_failed)
+        return AVERROR(EIO);
+    return 0;
+}
+
+static int conversion_run()
+{
+    int ret = transcode_setup();
+    if (ret < 0) {
+        release_output_stream_extras();
+        return ret;
+    }
+    if (stdin_interaction)
+        av_log(nullptr, AV_LOG_INFO, "Press [q] to stop, [?] for help\n");
+
+    const int64_t start_time = av_gettime_relative();
+    int last_posted = 0;
+    while (!last_signal) {
+        const int64_t current_time = av_gettime_relative();
+        last_posted = post_progress(last_posted);
+        if (stdin_interaction && signal_count)
+            break;
+        if (!needs_more_output()) {
+            av_log(nullptr, AV_LOG_VERBOSE, "No more output streams to write to, finishing.\n");
+            break;
+        }
+        ret = conversion_step();
+        if (ret < 0 && ret != AVERROR_EOF) {
+            av_log(nullptr, AV_LOG_ERROR, "Error while filtering: %s\n", error_text(ret).c_str());
+            break;
+        }
+        step_count++;
+        write_status_report(0, start_time, current_time);
+        if (last_signal)
+            break;
+    }
+    ret = finish_conversion(start_time);
+    release_output_stream_extras();
+    return ret < 0 ? ret : conversion_result();
+}
+
+int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout, HostWindow window,
+               int row)
+{
+    reset_run_state();
+    packet_total = total_packets;
+    audio_channel_layout = channel_layout;
+    host_window = window;
+    host_row = row;
+    setvbuf(stderr, nullptr, _IONBF, 0);
+    av_log_set_flags(AV_LOG_SKIP_REPEATED);
+
+    int result;
+    try {
+        prescan_arguments(argc, argv);
+        if (parse_engine_arguments(argc, argv) < 0 || output_file_count == 0)
+            result = -1;
+        else
+            result = conversion_run();
+    } catch (const EngineExit &exit) {
+        run_exited = true;
+        run_exit_status = exit.status;
+        result = exit.status;
+    }
+    engine_cleanup();
+    return result;
+}
+
+static void free_filter_graph(FilterGraph *graph)
+{
+    av_freep(&graph->description);
+    av_free(graph);
+}
+
+static void close_output_file(OutputFile *file)
+{
+    AVFormatContext *context = file->context;
+    if (context) {
+        if (context->oformat && !(context->oformat->flags & AVFMT_NOFILE))
+            avio_closep(&context->pb);
+        avformat_free_context(context);
+    }
+    av_dict_free(&file->options);
+    av_free(file);
+}
+
+static void close_input_file(InputFile *file)
+{
+    avformat_close_input(&file->context);
+    av_free(file);
+}
+
+void engine_cleanup()
+{
+    if (do_benchmark)
+        av_log(nullptr, AV_LOG_INFO, "bench: maxrss=%ikB\n", 0);
+
+    for (int i = 0; i < filter_graph_count; i++)
+        free_filter_graph(filter_graphs[i]);
+    av_freep(&filter_graphs);
+    av_freep(&subtitle_encode_buffer);
+    for (int i = 0; i < output_file_count; i++)
+        close_output_file(output_files[i]);
+    av_freep(&output_files);
+    for (int i = 0; i < output_stream_count; i++)
+        av_free(output_streams[i]);
+    av_freep(&output_streams);
+    for (int i = 0; i < input_file_count; i++)
+        close_input_file(input_files[i]);
+    av_freep(&input_files);
+    for (int i = 0; i < input_stream_count; i++)
+        av_free(input_streams[i]);
+    av_freep(&input_streams);
+    filter_graph_count = output_file_count = output_stream_count = 0;
+    input_file_count = input_stream_count = 0;
+
+    if (statistics_file) {
+        if (fclose(statistics_file))
+            av_log(nullptr, AV_LOG_ERROR, "Error closing vstats file, loss of information possible: %s\n",
+                   strerror(errno));
+        statistics_file = nullptr;
+    }
+    av_freep(&statistics_file_name);
+    // Opened by -progress while the options were applied; a run that never
+    // reached its final report would otherwise keep it open.
+    if (progress_sink)
+        avio_closep(&progress_sink);
+
+    av_dict_free(&codec_options);
+    av_dict_free(&format_options);
+    av_dict_free(&resample_options);
+    av_dict_free(&scaler_options);
+    av_dict_free(&resampler_options);
+    avformat_network_deinit();
+
+    if (last_signal)
+        av_log(nullptr, AV_LOG_INFO, "Exiting normally, received signal %d.\n", last_signal);
+    else if (write_failed && setup_done)
+        av_log(nullptr, AV_LOG_INFO, "Conversion failed!\n");
+    av_log(nullptr, AV_LOG_QUIET, "%s", "");
+}

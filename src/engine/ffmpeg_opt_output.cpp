@@ -1,0 +1,8 @@
+// Opening output files.
+#include "engine/ffmpeg_opt.h"
+#include "engine/not_built_yet.h"
+
+int open_output_file(void *, const char *)
+{
+    return not_built_yet("Opening output files");
+}

@@ -1,0 +1,32 @@
+// The conversion itself: set-up, the steps of the main loop and the end
+// sequence.
+#include "engine/ffmpeg.h"
+#include "engine/not_built_yet.h"
+
+int transcode_setup()
+{
+    return not_built_yet("The conversion stage");
+}
+
+int needs_more_output()
+{
+    return 0;
+}
+
+int conversion_step()
+{
+    return AVERROR_EOF;
+}
+
+void write_status_report(int, int64_t, int64_t)
+{
+}
+
+int finish_conversion(int64_t)
+{
+    return 0;
+}
+
+void release_output_stream_extras()
+{
+}

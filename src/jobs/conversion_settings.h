@@ -1,0 +1,31 @@
+// The job's settings record: what one source file is converted to.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// Plain and fixed-size, copied by value: every file of a batch gets a copy.
+// Texts are zero-terminated and cut to their field.
+struct ConversionSettings {
+    uint8_t valid;          // filled by apply_preset for the current format
+    char video_codec[31];   // the engine's encoder name; empty: audio only
+    int32_t width;          // 0 keeps the source's size
+    int32_t height;         // used only when width is not 0
+    int32_t video_bitrate;  // bit/s
+    char frame_rate[20];    // as -r takes it; empty keeps the source's
+    char aspect_ratio[20];  // as -aspect takes it; empty keeps the source's
+    char audio_codec[32];   // empty: no audio
+    int32_t sample_rate;    // Hz
+    int32_t audio_bitrate;  // bit/s
+    uint64_t channel_layout;  // FFmpeg mask: 4 mono, 3 stereo, 7 surround
+};
+
+// Copies text into a fixed field, cut to its size and always terminated.
+template <size_t N>
+void set_text(char (&field)[N], const char *text)
+{
+    size_t i = 0;
+    for (; text && text[i] && i + 1 < N; ++i)
+        field[i] = text[i];
+    field[i] = '\0';
+}

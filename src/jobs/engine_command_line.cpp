@@ -1,0 +1,77 @@
+#include "jobs/engine_command_line.h"
+
+#include <memory>
+
+int count_packets(const char *path)
+{
+    AVFormatContext *context = nullptr;
+    if (avformat_open_input(&context, path, nullptr, nullptr) < 0 || !context)
+        return -1;
+    if (avformat_find_stream_info(context, nullptr) < 0) {
+        avformat_close_input(&context);
+        return -1;
+    }
+    AVPacket *packet = av_packet_alloc();
+    if (!packet) {
+        avformat_close_input(&context);
+        return -1;
+    }
+    int count = 0;
+    while (av_read_frame(context, packet) >= 0) {
+        count++;
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    avformat_close_input(&context);
+    return count;
+}
+
+std::vector<std::string> engine_arguments(const ConversionSettings &settings, const char *source,
+                                          const char *output)
+{
+    std::vector<std::string> arguments = {"start", "-i", source, "-strict", "-2"};
+    // An empty encoder name would make the engine look for the encoder "";
+    // "No Audio" means no audio stream at all.
+    if (settings.audio_codec[0]) {
+        arguments.insert(arguments.end(), {"-acodec", settings.audio_codec});
+    } else {
+        arguments.push_back("-an");
+    }
+    arguments.insert(arguments.end(), {"-ar", std::to_string(settings.sample_rate), "-ab",
+                                       std::to_string(settings.audio_bitrate)});
+
+    const bool has_video = settings.video_codec[0] != '\0';
+    if (has_video) {
+        arguments.insert(arguments.end(), {"-vcodec", settings.video_codec, "-b:v",
+                                           std::to_string(settings.video_bitrate)});
+        if (settings.frame_rate[0])
+            arguments.insert(arguments.end(), {"-r", settings.frame_rate});
+        if (settings.width != 0)
+            arguments.insert(arguments.end(), {"-s", std::to_string(settings.width) + "x" +
+                                                         std::to_string(settings.height)});
+        if (settings.aspect_ratio[0])
+            arguments.insert(arguments.end(), {"-aspect", settings.aspect_ratio});
+    } else {
+        // An audio-only job: without this the container's default video
+        // codec would be added for a video source.
+        arguments.push_back("-vn");
+    }
+    arguments.push_back(output);
+    return arguments;
+}
+
+int convert_file(const ConversionSettings &settings, const char *source, const char *output,
+                 HostWindow window, int row)
+{
+    const int packets = count_packets(source);
+    if (packets <= 0)
+        return -1;
+
+    std::vector<std::string> arguments = engine_arguments(settings, source, output);
+    std::vector<char *> vector;
+    for (std::string &argument : arguments)
+        vector.push_back(argument.data());
+    vector.push_back(nullptr);
+    return run_engine(static_cast<int>(arguments.size()), vector.data(), packets,
+                      settings.channel_layout, window, row);
+}

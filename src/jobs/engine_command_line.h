@@ -1,0 +1,21 @@
+// One source file and the job's settings become one engine run.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "engine/ffmpeg.h"
+#include "jobs/conversion_settings.h"
+
+// The number of packets of every stream in the file, or -1 when it cannot be
+// opened or its streams cannot be analysed. Safe on any thread.
+int count_packets(const char *path);
+
+// The engine's argument vector for one job, element 0 being the program name.
+std::vector<std::string> engine_arguments(const ConversionSettings &settings, const char *source,
+                                          const char *output);
+
+// Converts source into output and returns the engine's result (0 success), or
+// -1 without running the engine when the source holds no packet.
+int convert_file(const ConversionSettings &settings, const char *source, const char *output,
+                 HostWindow window, int row);

@@ -1,0 +1,72 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <string>
+#include <sys/wait.h>
+
+namespace {
+
+struct Outcome {
+    int status;
+    std::string output;
+};
+
+// Runs quorvane-engine with arguments (shell words) and collects its
+// standard output and error together.
+Outcome run_engine_program(const std::string &arguments)
+{
+    const std::string command =
+        std::string(QUORVANE_BIN_DIR) + "/quorvane-engine " + arguments + " 2>&1 </dev/null";
+    FILE *pipe = popen(command.c_str(), "r");
+    Outcome outcome{-1, ""};
+    if (!pipe)
+        return outcome;
+    std::array<char, 4096> buffer{};
+    size_t read;
+    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
+        outcome.output.append(buffer.data(), read);
+    const int status = pclose(pipe);
+    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return outcome;
+}
+
+}  // namespace
+
+TEST(EngineProgram, GlobalOptionErrorsEndWithStatusOne)
+{
+    struct Case {
+        const char *arguments;
+        const char *message;
+    } cases[] = {
+        {"-loglevel 99x", "Invalid loglevel \"99x\". Possible levels are numbers or:\n\"quiet\"\n"},
+        {"-max_alloc 12ab out.mp4", "Invalid max_alloc \"12ab\".\n"},
+        {"-vsync 5 out.mp4", "The value for vsync was 5 which is not within -1.000000 - 2.000000\n"},
+        {"-nofoo x out.mp4", "Unrecognized option 'nofoo'.\nError splitting the argument list: Option not found\n"},
+        {"-sameq out.mp4", "Option 'sameq' was removed."},
+        {"-vpre x out.mp4", "File for preset 'x' not found\n"},
+        {"-i", "Missing argument for option 'i'.\nError splitting the argument list: Invalid argument\n"},
+    };
+    for (const Case &c : cases) {
+        Outcome outcome = run_engine_program(c.arguments);
+        EXPECT_EQ(outcome.status, 1) << c.arguments;
+        EXPECT_NE(outcome.output.find(c.message), std::string::npos)
+            << c.arguments << " printed:\n" << outcome.output;
+    }
+}
+
+TEST(EngineProgram, ListingsEndWithStatusZero)
+{
+    for (const char *arguments : {"-hwaccels", "-init_hw_device list"}) {
+        Outcome outcome = run_engine_program(arguments);
+        EXPECT_EQ(outcome.status, 0) << arguments;
+        EXPECT_FALSE(outcome.output.empty()) << arguments;
+    }
+}
+
+TEST(EngineProgram, NoOutputFileIsAFailure)
+{
+    Outcome outcome = run_engine_program("-y");
+    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.output, "");
+}

@@ -1,0 +1,121 @@
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "arguments.h"
+#include "engine/ffmpeg.h"
+#include "log_capture.h"
+
+namespace {
+
+struct Posted {
+    unsigned message;
+    intptr_t row;
+    intptr_t percent;
+};
+std::vector<Posted> posted;
+
+void record_post(HostWindow, unsigned message, intptr_t first, intptr_t second)
+{
+    posted.push_back({message, first, second});
+}
+
+int run(std::initializer_list<const char *> words)
+{
+    Arguments arguments(words);
+    return run_engine(arguments.argc(), arguments.argv(), 100, 0, nullptr, 0);
+}
+
+}  // namespace
+
+TEST(RunEngine, FatalErrorEndsTheRunNotTheProcess)
+{
+    LogCapture log(AV_LOG_FATAL);
+    EXPECT_EQ(run({"-loglevel", "99x", "out.mp4"}), 1);
+    EXPECT_TRUE(engine_exited());
+    EXPECT_EQ(engine_exit_status(), 1);
+    EXPECT_TRUE(log.contains("Invalid loglevel \"99x\""));
+}
+
+TEST(RunEngine, ListingEndsTheRunWithStatusZero)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"-hwaccels"}), 0);
+    const std::string listing = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(engine_exited());
+    EXPECT_EQ(engine_exit_status(), 0);
+    EXPECT_EQ(listing.rfind("Hardware acceleration methods:\n", 0), 0u);
+}
+
+TEST(RunEngine, NoOutputFileFailsSilently)
+{
+    LogCapture log(AV_LOG_INFO);
+    EXPECT_EQ(run({"-y", "-stats"}), -1);
+    EXPECT_FALSE(engine_exited());
+    EXPECT_EQ(log.str(), "");
+}
+
+TEST(RunEngine, UnbuiltStagesFailClearly)
+{
+    LogCapture log(AV_LOG_ERROR);
+    EXPECT_EQ(run({"-i", "in.mkv", "out.mp4"}), -1);
+    EXPECT_TRUE(log.contains("Opening input files is not built yet"));
+    EXPECT_TRUE(log.contains("Error opening input files: Function not implemented\n"));
+}
+
+TEST(RunEngine, EveryRunStartsFromAFreshRunState)
+{
+    step_count = 55;
+    frames_duplicated = 3;
+    frames_dropped = 4;
+    duplicate_warning_limit = 7;
+    write_failed = 1;
+    run({"-y"});
+    EXPECT_EQ(step_count, 0);
+    EXPECT_EQ(frames_duplicated, 0);
+    EXPECT_EQ(frames_dropped, 0);
+    EXPECT_EQ(duplicate_warning_limit, 1000u);
+    EXPECT_EQ(write_failed, 0);
+    EXPECT_EQ(input_file_count + output_file_count + filter_graph_count, 0);
+    EXPECT_EQ(statistics_file, nullptr);
+}
+
+TEST(Progress, PostsOnlyRisingPercentsToTheHostWindow)
+{
+    int window = 0;
+    set_message_poster(record_post);
+    posted.clear();
+    packet_total = 200;
+    host_window = &window;
+    host_row = 3;
+
+    int last = 0;
+    for (step_count = 0; step_count <= 401; step_count++)
+        last = post_progress(last);
+    ASSERT_EQ(posted.size(), 200u);
+    EXPECT_EQ(posted[0].message, WM_CONVERSION_PROGRESS);
+    EXPECT_EQ(posted[0].row, 3);
+    EXPECT_EQ(posted[0].percent, 1);
+    EXPECT_EQ(posted.back().percent, 200);
+
+    posted.clear();
+    host_window = nullptr;
+    step_count = 1000;
+    post_progress(0);
+    EXPECT_TRUE(posted.empty());
+    set_message_poster(nullptr);
+}
+
+TEST(Progress, ShortRunsPostNothing)
+{
+    set_message_poster(record_post);
+    posted.clear();
+    int window = 0;
+    host_window = &window;
+    packet_total = 1000;
+    step_count = 9;
+    EXPECT_EQ(post_progress(0), 0);
+    EXPECT_TRUE(posted.empty());
+    set_message_poster(nullptr);
+    host_window = nullptr;
+}
