@@ -1,4 +1,4 @@
-// Part 1.4: the output formats a user can choose, fixed in the program.
+// The output formats a user can choose, fixed in the program.
 #pragma once
 
 #include <cstdint>
@@ -8,7 +8,7 @@
 // index is -1 and whose texts are empty.
 struct FormatEntry {
     int32_t index;             // position in its table from 0; -1 ends the table
-    char format_key[50];       // names the format's profile files (Part 2.1)
+    char format_key[50];       // names the format's profile files
     char display_name[100];    // the text of the Format list
     char container_name[50];   // output extension without the dot; names the video profile file
 };

@@ -1,4 +1,4 @@
-// Where the profile files live: beside the running program (Part 2.1).
+// Where the profile files live: beside the running program.
 #pragma once
 
 #include <string>

@@ -8,7 +8,7 @@
 
 namespace {
 
-// Widths of the data model (Part 2.1).
+// Widths of the catalogue's records.
 constexpr size_t value_list_length = 2047;
 constexpr size_t section_names_buffer_size = 40960;
 

@@ -1,4 +1,4 @@
-// Part 2.1: what one output format offers, read from the profile files.
+// What one output format offers, read from the profile files.
 #pragma once
 
 #include <cstdint>
@@ -11,20 +11,20 @@
 struct ProfilePreset {
     uint8_t confirmed;      // 0 when read from a file; 1 only when the settings dialog's OK filled it
     char name[255];
-    char video_codec[30];   // display name (Part 2.2); empty for audio formats
+    char video_codec[30];   // display name; empty for audio formats
     int32_t width;          // pixels; 0 keeps the source's size
     int32_t height;         // pixels
     int32_t video_bitrate;  // kbit/s
     char frame_rate[10];    // "Original" or a rate, maybe followed by a blank and a unit
     char aspect_ratio[10];  // never read from a file; the dialog stores "Original", "4:3" or "16:9"
-    char audio_codec[30];   // display name (Part 2.2)
+    char audio_codec[30];   // display name
     char sample_rate[20];   // Hz as decimal text
     char audio_bitrate[20]; // the number at its start counts, in kbit/s
-    char channels[20];      // channel-mode word (Part 2.2)
+    char channels[20];      // channel-mode word
 };
 
 struct VideoCodecProfile {
-    char codec[30];                        // display name (Part 2.2)
+    char codec[30];                        // display name
     std::vector<std::string> frame_sizes;  // "Original", "Custom" or "%dx%d"
     std::vector<std::string> frame_rates;  // "Original" or a rate
     int32_t min_width, max_width;          // pixels, bounds of the custom width
@@ -33,7 +33,7 @@ struct VideoCodecProfile {
 };
 
 struct AudioCodecProfile {
-    char codec[30];                          // display name (Part 2.2), or "No Audio"
+    char codec[30];                          // display name, or "No Audio"
     std::vector<std::string> sample_rates;
     std::vector<std::string> channel_modes;
 };

@@ -1,5 +1,5 @@
-// Reads INI files by the rules of the platform's profile-string functions
-// (Part 2.1): the only way the profile files are read.
+// Reads INI files by the rules of the platform's profile-string functions:
+// the only way the profile files are read.
 #pragma once
 
 #include <cstddef>

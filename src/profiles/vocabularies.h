@@ -1,4 +1,4 @@
-// Part 2.2: the words of profiles and the settings dialog, and what they
+// The words of profiles and the settings dialog, and what they
 // mean on the engine's command line.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Part 1.4: the five output format tables.
+// The five output format tables.
 #include "jobs/format_tables.h"
 
 #include <gtest/gtest.h>

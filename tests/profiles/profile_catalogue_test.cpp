@@ -1,4 +1,4 @@
-// Part 2.1: loading a format's catalogue from its profile files.
+// Loading a format's catalogue from its profile files.
 #include "profiles/executable_folder.h"
 #include "profiles/profile_catalogue.h"
 

@@ -1,4 +1,4 @@
-// The INI reader under the profile catalogue: the profile-string rules of Part 2.1.
+// The INI reader under the profile catalogue: its profile-string rules.
 #include "profiles/leading_integer.h"
 #include "profiles/profile_file.h"
 

@@ -28,7 +28,7 @@ protected:
     void expect_usable_encoder(const char *encoder_name, const char *display_name) const
     {
         SCOPED_TRACE(std::string("codec \"") + display_name + "\"");
-        ASSERT_STRNE(encoder_name, "") << "not a display name of Part 2.2";
+        ASSERT_STRNE(encoder_name, "") << "not a known display name";
         const AVCodec *encoder = engine_encoder(encoder_name);
         ASSERT_NE(encoder, nullptr) << "FFmpeg has no encoder for " << encoder_name;
         const AVOutputFormat *muxer = muxer_for_container(container());

@@ -1,4 +1,4 @@
-// Part 2.2: codec and parameter vocabularies, apply_preset, build_audio_bitrate_list.
+// Codec and parameter vocabularies, apply_preset, build_audio_bitrate_list.
 #include "profiles/vocabularies.h"
 
 #include <gmock/gmock.h>
