@@ -1,6 +1,7 @@
 // The engine's entry: run state, the host bridge, signals and the end-of-run
 // release.
 #include "engine/ffmpeg.h"
+#include "engine/ffmpeg_hw.h"
 
 #include <cerrno>
 #include <csignal>
@@ -195,8 +196,38 @@ int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout
     return result;
 }
 
+static void free_input_filter(InputFilter *input)
+{
+    if (input->frame_queue) {
+        AVFrame *frame;
+        while (av_fifo_read(input->frame_queue, &frame, 1) >= 0)
+            av_frame_free(&frame);
+        av_fifo_freep2(&input->frame_queue);
+    }
+    av_buffer_unref(&input->hw_frames);
+    av_freep(&input->name);
+    av_free(input);
+}
+
+static void free_output_filter(OutputFilter *output)
+{
+    av_freep(&output->name);
+    avfilter_inout_free(&output->pending_link);
+    av_freep(&output->formats);
+    av_freep(&output->channel_layouts);
+    av_freep(&output->sample_rates);
+    av_free(output);
+}
+
 static void free_filter_graph(FilterGraph *graph)
 {
+    avfilter_graph_free(&graph->graph);
+    for (int i = 0; i < graph->input_count; i++)
+        free_input_filter(graph->inputs[i]);
+    av_freep(&graph->inputs);
+    for (int i = 0; i < graph->output_count; i++)
+        free_output_filter(graph->outputs[i]);
+    av_freep(&graph->outputs);
     av_freep(&graph->description);
     av_free(graph);
 }
@@ -213,10 +244,59 @@ static void close_output_file(OutputFile *file)
     av_free(file);
 }
 
+// Also releases what the end of a conversion releases, for runs that ended
+// before they got there.
+static void free_output_stream(OutputStream *stream)
+{
+    for (int i = 0; i < stream->bitstream_filter_count; i++)
+        av_bsf_free(&stream->bitstream_filter_contexts[i]);
+    av_freep(&stream->bitstream_filter_contexts);
+    av_dict_free(&stream->encoder_options);
+    av_freep(&stream->forced_key_frames);
+    av_freep(&stream->filter_text);
+    av_freep(&stream->filter_option);
+    av_freep(&stream->filter_script_option);
+    av_freep(&stream->log_file_prefix);
+    if (stream->pass_log_file && fclose(stream->pass_log_file))
+        av_log(nullptr, AV_LOG_ERROR, "Error closing logfile, loss of information possible: %s\n",
+               strerror(errno));
+    stream->pass_log_file = nullptr;
+    av_freep(&stream->channel_map);
+    av_freep(&stream->audio_pad);
+    av_freep(&stream->disposition);
+    av_freep(&stream->attachment_name);
+    av_dict_free(&stream->scaler_options_copy);
+    av_dict_free(&stream->resampler_options_copy);
+    av_dict_free(&stream->resample_options_copy);
+    if (stream->encoder_context) {
+        // Ours, not the codec context's: avcodec_free_context leaves them.
+        av_freep(&stream->encoder_context->stats_in);
+        av_freep(&stream->encoder_context->chroma_intra_matrix);
+        avcodec_free_context(&stream->encoder_context);
+    }
+    avcodec_parameters_free(&stream->reference_parameters);
+    if (stream->pending_packets) {
+        AVPacket *packet;
+        while (av_fifo_read(stream->pending_packets, &packet, 1) >= 0)
+            av_packet_free(&packet);
+        av_fifo_freep2(&stream->pending_packets);
+    }
+    av_free(stream);
+}
+
 static void close_input_file(InputFile *file)
 {
     avformat_close_input(&file->context);
     av_free(file);
+}
+
+static void free_input_stream(InputStream *stream)
+{
+    av_dict_free(&stream->decoder_options);
+    av_freep(&stream->filter_inputs);
+    av_freep(&stream->hwaccel_device);
+    avcodec_free_context(&stream->decoder_context);
+    av_free(stream);
 }
 
 void engine_cleanup()
@@ -232,14 +312,15 @@ void engine_cleanup()
         close_output_file(output_files[i]);
     av_freep(&output_files);
     for (int i = 0; i < output_stream_count; i++)
-        av_free(output_streams[i]);
+        free_output_stream(output_streams[i]);
     av_freep(&output_streams);
     for (int i = 0; i < input_file_count; i++)
         close_input_file(input_files[i]);
     av_freep(&input_files);
     for (int i = 0; i < input_stream_count; i++)
-        av_free(input_streams[i]);
+        free_input_stream(input_streams[i]);
     av_freep(&input_streams);
+    release_devices();
     filter_graph_count = output_file_count = output_stream_count = 0;
     input_file_count = input_stream_count = 0;
 

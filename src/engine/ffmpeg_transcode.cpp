@@ -5,6 +5,8 @@
 
 int transcode_setup()
 {
+    for (int i = 0; i < output_file_count; i++)
+        av_dump_format(output_files[i]->context, i, output_files[i]->context->url, 1);
     return not_built_yet("The conversion stage");
 }
 

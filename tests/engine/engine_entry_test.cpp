@@ -55,12 +55,11 @@ TEST(RunEngine, NoOutputFileFailsSilently)
     EXPECT_EQ(log.str(), "");
 }
 
-TEST(RunEngine, UnbuiltStagesFailClearly)
+TEST(RunEngine, MissingInputFailsTheRunWithoutEndingTheProcess)
 {
     LogCapture log(AV_LOG_ERROR);
-    EXPECT_EQ(run({"-i", "in.mkv", "out.mp4"}), -1);
-    EXPECT_TRUE(log.contains("Opening input files is not built yet"));
-    EXPECT_TRUE(log.contains("Error opening input files: Function not implemented\n"));
+    EXPECT_EQ(run({"-i", "/nonexistent/in.mkv", "out.mp4"}), 1);
+    EXPECT_TRUE(log.contains("/nonexistent/in.mkv: No such file or directory"));
 }
 
 TEST(RunEngine, EveryRunStartsFromAFreshRunState)
