@@ -20,10 +20,6 @@ int conversion_step()
     return AVERROR_EOF;
 }
 
-void write_status_report(int, int64_t, int64_t)
-{
-}
-
 int finish_conversion(int64_t)
 {
     return 0;
