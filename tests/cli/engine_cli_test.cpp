@@ -55,12 +55,35 @@ TEST(EngineProgram, GlobalOptionErrorsEndWithStatusOne)
     }
 }
 
-TEST(EngineProgram, ListingsEndWithStatusZero)
+TEST(EngineProgram, ListingsPrintAndEndWithStatusZero)
 {
-    for (const char *arguments : {"-hwaccels", "-init_hw_device list"}) {
-        Outcome outcome = run_engine_program(arguments);
-        EXPECT_EQ(outcome.status, 0) << arguments;
-        EXPECT_FALSE(outcome.output.empty()) << arguments;
+    struct Case {
+        const char *arguments;
+        const char *beginning;
+    } cases[] = {
+        {"-h", "Hyper fast Audio and Video encoder\n"},
+        {"-h long", "Hyper fast Audio and Video encoder\n"},
+        {"-h full", "Hyper fast Audio and Video encoder\n"},
+        {"-h encoder=aac", "Encoder aac [AAC (Advanced Audio Coding)]:\n"},
+        {"-formats", "File formats:\n"},
+        {"-codecs", "Codecs:\n"},
+        {"-encoders", "Encoders:\n"},
+        {"-decoders", "Decoders:\n"},
+        {"-pix_fmts", "Pixel formats:\n"},
+        {"-layouts", "Individual channels:\n"},
+        {"-sample_fmts", "name   depth\n"},
+        {"-colors", "name"},
+        {"-protocols", "Supported file protocols:\n"},
+        {"-bsfs", "Bitstream filters:\n"},
+        {"-filters", "Filters:\n"},
+        {"-hwaccels", "Hardware acceleration methods:\n"},
+        {"-init_hw_device list", "Supported hardware device types:\n"},
+    };
+    for (const Case &c : cases) {
+        Outcome outcome = run_engine_program(c.arguments);
+        EXPECT_EQ(outcome.status, 0) << c.arguments;
+        EXPECT_EQ(outcome.output.rfind(c.beginning, 0), 0u) << c.arguments << " printed:\n"
+                                                             << outcome.output.substr(0, 300);
     }
 }
 

@@ -41,7 +41,12 @@ struct AppliedOptions {
     {
         init_file_options(&options);
         options.group = group;
-        result = apply_option_group(&options, group);
+        try {
+            result = apply_option_group(&options, group);
+        } catch (const EngineExit &) {
+            release_file_options(&options);
+            throw;
+        }
     }
     ~AppliedOptions() { release_file_options(&options); }
     FileOptions options;
