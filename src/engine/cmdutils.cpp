@@ -12,6 +12,7 @@
 #include <ctime>
 #include <mutex>
 
+#include "engine/ffmpeg_filter.h"
 #include "engine/ffmpeg_opt.h"
 
 const OptionGroupKind file_group_kinds[2] = {
@@ -718,7 +719,7 @@ static int run_parse_steps(ArgumentSplit *split, int argc, char **argv)
         av_log(nullptr, AV_LOG_FATAL, "Error opening input files: ");
         return ret;
     }
-    ret = init_complex_filters();
+    ret = create_complex_graphs();
     if (ret < 0) {
         av_log(nullptr, AV_LOG_FATAL, "Error initializing complex filters.\n");
         return ret;
@@ -728,7 +729,7 @@ static int run_parse_steps(ArgumentSplit *split, int argc, char **argv)
         av_log(nullptr, AV_LOG_FATAL, "Error opening output files: ");
         return ret;
     }
-    return check_filter_outputs();
+    return check_graph_outputs();
 }
 
 int parse_engine_arguments(int argc, char **argv)

@@ -223,6 +223,12 @@ int conversion_step();
 void write_status_report(int is_last, int64_t start_time, int64_t current_time);
 int finish_conversion(int64_t start_time);
 void release_output_stream_extras();
+// Pulls every filtered frame the sinks hold and encodes it (flushing: the
+// graphs have ended). Returns 0 or AVERROR(ENOMEM).
+int drain_filters(int flushing);
+// Draws subtitle (null: none) onto the stream's canvas and pushes the canvas
+// into the stream's graph inputs.
+void canvas_update(InputStream *stream, int64_t heartbeat_time, AVSubtitle *subtitle);
 
 // ---------------------------------------------------------------------------
 // Opening files and creating their streams. Every function here ends the run

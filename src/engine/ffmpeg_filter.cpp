@@ -32,12 +32,12 @@ int create_simple_graph(InputStream *source, OutputStream *stream)
     return 0;
 }
 
-int init_complex_filters()
+int create_complex_graphs()
 {
     return filter_graph_count ? not_built_yet("Complex filter graphs") : 0;
 }
 
-int check_filter_outputs()
+int check_graph_outputs()
 {
     return 0;
 }

@@ -201,10 +201,6 @@ const SpecifierOption *value_for_type(const SpecifierList &list, const char *let
 int open_input_file(void *file_options, const char *file_name);
 int open_output_file(void *file_options, const char *file_name);
 
-// Complex filter graphs named on the command line.
-int init_complex_filters();
-int check_filter_outputs();
-
 // Option handlers. Each has the OptionHandler signature.
 #define ENGINE_HANDLER(name) int name(void *context, const char *key, const char *argument)
 ENGINE_HANDLER(print_license_notice);

@@ -131,7 +131,7 @@ OpenedFiles::OpenedFiles(std::vector<std::string> words, uint64_t channel_layout
         if (result >= 0)
             result = open_files_of_kind(&split.lists[INPUT_GROUP], "input", open_input_file);
         if (result >= 0)
-            result = init_complex_filters();
+            result = create_complex_graphs();
         if (result >= 0 && pending.before_outputs)
             pending.before_outputs();
         if (result >= 0)
