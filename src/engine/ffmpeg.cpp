@@ -204,6 +204,16 @@ static void free_input_filter(InputFilter *input)
             av_frame_free(&frame);
         av_fifo_freep2(&input->frame_queue);
     }
+    // Subtitles still waiting for a canvas that was never drawn.
+    InputStream *source = input->source_stream;
+    if (source && source->canvas_queue) {
+        AVSubtitle *subtitle;
+        while (av_fifo_read(source->canvas_queue, &subtitle, 1) >= 0) {
+            avsubtitle_free(subtitle);
+            av_free(subtitle);
+        }
+        av_fifo_freep2(&source->canvas_queue);
+    }
     av_buffer_unref(&input->hw_frames);
     av_freep(&input->name);
     av_free(input);

@@ -60,6 +60,41 @@ struct InputStream {
     int fix_sub_duration;
     InputFilter **filter_inputs;  // the graph inputs it feeds; owned by the graphs
     int filter_input_count;
+    // Copies a decoded hardware frame into hwaccel_output_format, in place;
+    // null until the pixel format negotiation picks a hardware format.
+    int (*retrieve_frame)(AVCodecContext *decoder_context, AVFrame *frame);
+    // Statistics.
+    uint64_t bytes_read;
+    uint64_t packets_read;
+    uint64_t frames_decoded;
+    uint64_t samples_decoded;
+    // Reading and decoding state. Times in microseconds; AV_NOPTS_VALUE: none.
+    int64_t rate_start;  // relative clock when -re began
+    int64_t decode_time;
+    int64_t next_decode_time;
+    int64_t presentation_time;
+    int64_t next_presentation_time;
+    int first_seen;      // the first packet has been processed
+    int wrap_corrected;  // the timestamp wrap correction is done
+    int decoding_failed;  // the last decoding call failed
+    int has_output;       // the decoder has produced a frame
+    int decoded_format;   // format of the last decoded video frame
+    int64_t forced_rate_counter;  // frame number used as timestamp with a forced input rate
+    AVFifo *drain_decode_times;   // of int64_t, stream time base: queued while a video decoder drains
+    AVFrame *decoder_output_frame;  // allocated on first use
+    AVFrame *graph_input_frame;     // allocated on first use
+    // Held back by -fix_sub_duration, with its decoder outcome.
+    AVSubtitle previous_subtitle;
+    int previous_subtitle_output;
+    int previous_subtitle_result;
+    // Subtitle-to-video canvas (sized by the filter graph set-up).
+    AVFrame *canvas_frame;  // null: the stream draws no canvas
+    int canvas_width;
+    int canvas_height;
+    int64_t canvas_last_time;  // stream time base: the last pushed canvas
+    int64_t canvas_end_time;   // stream time base: end of the shown subtitle
+    int canvas_initialize;     // draw the canvas at the next heartbeat
+    AVFifo *canvas_queue;      // of AVSubtitle *: waiting for the canvas; null until needed
 };
 
 struct InputFile {

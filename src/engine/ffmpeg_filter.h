@@ -115,8 +115,13 @@ int send_eof_to_filters(InputStream *stream);
 // AVERROR(ENOMEM).
 int parameters_from_frame(InputFilter *input, const AVFrame *frame);
 
-// A new text (av_free it): the filter's instance name, followed by ":" and
-// the pad's name when the filter has more than one pad on that side.
+// For an input whose graph never received a frame: takes format, rates,
+// channels, size and aspect ratio from its stream's codec parameters.
+void parameters_from_stream(InputFilter *input);
+
+// A new text (av_free it): the name of the filter's kind ("overlay"),
+// followed by ":" and the pad's name when the filter has more than one pad on
+// that side ("overlay:main"). Memory running out ends the run.
 char *describe_link(AVFilterContext *context, int pad, bool output);
 
 // Prepares the subtitle-to-video canvas of a subtitle stream that feeds the
