@@ -171,7 +171,7 @@ const OptionDefinition engine_options[] = {
     variable("dts_error_threshold", ARG | EXPERT | FLOAT, &dts_error_threshold,
              "timestamp error delta threshold", "threshold"),
     variable("xerror", BOOL | EXPERT, &exit_on_error, "exit on error", "error"),
-    handler("abort_on", ARG | EXPERT, opt_abort_on, "abort on the specified condition flags", "flags"),
+    handler("abort_on", ARG | EXPERT, opt_abort_on, "abort on the given condition flags", "flags"),
     FIELD_OPTION("copyinkf", BOOL | EXPERT | STREAM | OUT, copy_initial_nonkeyframes,
                  "copy initial non-keyframes", nullptr),
     FIELD_OPTION("copypriorss", ARG | EXPERT | INT | STREAM | OUT, copy_prior_start,

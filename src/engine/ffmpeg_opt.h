@@ -193,7 +193,7 @@ void release_file_options(FileOptions *options);
 const SpecifierOption *value_for_stream(const SpecifierList &list, AVFormatContext *format,
                                         AVStream *stream, const char *option_name,
                                         SpecifierValueType type);
-// The last value typed with exactly the specifier letter ("v", "a", "s", "d").
+// The last value typed with exactly this specifier letter ("v", "a", "s", "d").
 const SpecifierOption *value_for_type(const SpecifierList &list, const char *letter);
 
 // Opening one input or output file with its options; both fail clearly until
