@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <regex>
+#include "text_shape.h"
 #include <sstream>
 #include <unistd.h>
 
@@ -346,7 +346,7 @@ TEST_F(ReportFile, TemplateExpandsProgramTimeAndPercent)
     for (const auto &entry : std::filesystem::directory_iterator(folder_))
         names.push_back(entry.path().filename().string());
     ASSERT_EQ(names.size(), 1u);
-    EXPECT_TRUE(std::regex_match(names[0], std::regex("ffmpeg-[0-9]{8}-[0-9]{6}%\\.log"))) << names[0];
+    EXPECT_TRUE(has_shape(names[0], "ffmpeg-########-######%.log")) << names[0];
 }
 
 TEST_F(ReportFile, BadLevelEndsTheRun)

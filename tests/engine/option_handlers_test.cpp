@@ -9,7 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <regex>
+#include "text_shape.h"
 #include <string>
 #include <vector>
 
@@ -391,7 +391,7 @@ TEST(StatisticsAndSdpFiles, KeepTheLastNameGiven)
                      "out.mkv"});
     ASSERT_EQ(command.apply_global().result, 0);
     ASSERT_NE(statistics_file_name, nullptr);
-    EXPECT_TRUE(std::regex_match(statistics_file_name, std::regex("vstats_[0-9]{6}\\.log")))
+    EXPECT_TRUE(has_shape(statistics_file_name, "vstats_######.log"))
         << statistics_file_name;
     EXPECT_STREQ(sdp_file_name, "b.sdp");
 
