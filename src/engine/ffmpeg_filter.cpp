@@ -466,9 +466,9 @@ int configure_video_sink(FilterGraph *graph, OutputFilter *output, AVFilterInOut
     int pad = out->pad_idx;
     if (output->width || output->height) {
         std::string size = format_text("%d:%d", output->width, output->height);
-        const AVDictionaryEntry *entry = nullptr;
-        while ((entry = av_dict_get(stream->scaler_options_copy, "", entry, AV_DICT_IGNORE_SUFFIX)))
-            size += format_text(":%s=%s", entry->key, entry->value);
+        const std::string options = dictionary_text(stream->scaler_options_copy, ":");
+        if (!options.empty())
+            size += ":" + options;
         const std::string scaler = format_text("scaler_out_%d_%d", stream->file_index, stream->index);
         ret = insert_filter(&last, &pad, "scale", scaler.c_str(), size.c_str());
         if (ret < 0)

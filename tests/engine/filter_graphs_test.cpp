@@ -138,6 +138,7 @@ TEST(VideoSink, ScalesAndConvertsToWhatTheEncoderAsked)
     FilterGraph *graph = clip.graph_of(0);
     ASSERT_EQ(graph->input_count, 1);
     ASSERT_EQ(graph->output_count, 1);
+    av_dict_set(&clip.files.output_stream(0, 0)->scaler_options_copy, "flags", "neighbor", 0);
 
     FramePtr frame = video_frame(320, 240, 0, AV_PIX_FMT_YUV444P);
     ASSERT_EQ(send_frame_to_filters(source, frame.get()), 0);
@@ -148,6 +149,12 @@ TEST(VideoSink, ScalesAndConvertsToWhatTheEncoderAsked)
     EXPECT_TRUE(has_filter(graph, "scaler_out_0_0"));
     EXPECT_TRUE(has_filter(graph, "format"));
     EXPECT_TRUE(has_filter(graph, "out_0_0"));
+    uint8_t *flags = nullptr;
+    ASSERT_GE(av_opt_get(avfilter_graph_get_filter(graph->graph, "scaler_out_0_0"), "flags",
+                         AV_OPT_SEARCH_CHILDREN, &flags),
+              0);
+    EXPECT_STREQ(reinterpret_cast<char *>(flags), "neighbor") << "the scaler takes the stream's scaler options";
+    av_free(flags);
 
     std::vector<FramePtr> frames = pull_frames(graph->outputs[0]);
     ASSERT_EQ(frames.size(), 1u);
