@@ -611,6 +611,12 @@ TEST(Feeding, OneDecodedFrameReachesEveryGraphByReference)
     ASSERT_TRUE(clip.files.opened()) << clip.files.description();
     InputStream *source = clip.files.input_stream(0, 0);
     ASSERT_EQ(source->filter_input_count, 2);
+    // Configured beforehand: configuring one on the first frame would first
+    // hand what the other already filtered to its encoder.
+    for (int i = 0; i < 2; i++) {
+        parameters_from_stream(clip.graph_of(i)->inputs[0]);
+        ASSERT_EQ(configure_graph(clip.graph_of(i)), 0);
+    }
     FramePtr frame = video_frame(320, 240, 0);
     const uint8_t *pixels = frame->data[0];
     ASSERT_EQ(send_frame_to_filters(source, frame.get()), 0);
