@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/ffmpeg_hw.h"
 #include "log_capture.h"
 #include "opened_files.h"
 #include "rich_clips.h"
@@ -581,6 +582,31 @@ AVBufferRef *unused_frames_context()
     AVBufferRef *frames = av_hwframe_ctx_alloc(device);
     av_buffer_unref(&device);
     return frames;
+}
+
+TEST(FilterDevice, TheDescriptionsFiltersGetIt)
+{
+    const AVHWDeviceType type = av_hwdevice_iterate_types(AV_HWDEVICE_TYPE_NONE);
+    if (type == AV_HWDEVICE_TYPE_NONE)
+        GTEST_SKIP() << "this FFmpeg build knows no hardware type";
+    // Allocated only: the filters here take a reference and never open it.
+    HardwareDevice device{nullptr, type, av_hwdevice_ctx_alloc(type)};
+    ASSERT_NE(device.device, nullptr);
+    OpenedClip clip({"-an", "-c:v", "mpeg4", "-s", "160x120"});
+    ASSERT_TRUE(clip.files.opened()) << clip.files.description();
+    FilterGraph *graph = clip.graph_of(0);
+    parameters_from_stream(graph->inputs[0]);
+    {
+        SettingGuard<HardwareDevice *> chosen(filter_device, &device);
+        ASSERT_EQ(configure_graph(graph), 0);
+    }
+    // The description's filters, which are all the graph holds when the
+    // device is handed out.
+    const AVFilterContext *described = avfilter_graph_get_filter(graph->graph, "Parsed_null_0");
+    ASSERT_NE(described, nullptr);
+    ASSERT_NE(described->hw_device_ctx, nullptr);
+    EXPECT_EQ(described->hw_device_ctx->data, device.device->data);
+    av_buffer_unref(&device.device);
 }
 
 TEST(Rebuild, AChangedHardwareFramesContextAlwaysRebuilds)
