@@ -95,9 +95,10 @@ bool inputs_all_known(const FilterGraph *graph);
 
 // Feeds frame to input, rebuilding the graph first when the frame's
 // parameters differ from the input's, or queueing the frame while another
-// input of the graph does not know its format yet. Takes the frame's
-// reference (the frame is left blank). Returns 0 or a negative AVERROR code;
-// AVERROR_EOF when the input takes no more frames.
+// input of the graph does not know its format yet. On success the frame's
+// reference has moved into the graph or the queue (the frame is left
+// blank). Returns 0 or a negative AVERROR code; AVERROR_EOF when the input
+// takes no more frames.
 int send_frame_to_graph(InputFilter *input, AVFrame *frame);
 
 // Feeds a decoded frame to every graph input of stream: a new reference to
