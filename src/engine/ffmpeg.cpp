@@ -2,6 +2,7 @@
 // release.
 #include "engine/ffmpeg.h"
 #include "engine/ffmpeg_hw.h"
+#include "engine/ffmpeg_report.h"
 
 #include <cerrno>
 #include <csignal>
@@ -164,7 +165,7 @@ static int conversion_run()
         if (last_signal)
             break;
     }
-    ret = finish_conversion(start_time);
+    ret = drain_at_end(start_time);
     release_output_stream_extras();
     return ret < 0 ? ret : conversion_result();
 }
@@ -278,6 +279,11 @@ static void free_output_stream(OutputStream *stream)
     av_dict_free(&stream->scaler_options_copy);
     av_dict_free(&stream->resampler_options_copy);
     av_dict_free(&stream->resample_options_copy);
+    av_freep(&stream->forced_key_times);
+    av_expr_free(stream->forced_key_expression);
+    stream->forced_key_expression = nullptr;
+    av_frame_free(&stream->sink_frame);
+    av_frame_free(&stream->last_frame);
     if (stream->encoder_context) {
         // Ours, not the codec context's: avcodec_free_context leaves them.
         av_freep(&stream->encoder_context->stats_in);
@@ -305,6 +311,19 @@ static void free_input_stream(InputStream *stream)
     av_dict_free(&stream->decoder_options);
     av_freep(&stream->filter_inputs);
     av_freep(&stream->hwaccel_device);
+    av_frame_free(&stream->decoder_output_frame);
+    av_frame_free(&stream->graph_input_frame);
+    avsubtitle_free(&stream->previous_subtitle);
+    av_frame_free(&stream->canvas_frame);
+    if (stream->canvas_queue) {
+        AVSubtitle *subtitle;
+        while (av_fifo_read(stream->canvas_queue, &subtitle, 1) >= 0) {
+            avsubtitle_free(subtitle);
+            av_free(subtitle);
+        }
+        av_fifo_freep2(&stream->canvas_queue);
+    }
+    av_fifo_freep2(&stream->drain_decode_times);
     avcodec_free_context(&stream->decoder_context);
     av_free(stream);
 }
@@ -340,6 +359,7 @@ void engine_cleanup()
                    strerror(errno));
         statistics_file = nullptr;
     }
+    statistics_file_failed = 0;
     av_freep(&statistics_file_name);
     // Opened by -progress while the options were applied; a run that never
     // reached its final report would otherwise keep it open.

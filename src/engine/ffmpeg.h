@@ -165,6 +165,33 @@ struct OutputStream {
     int rotation_overridden;  // a "rotate" metadata entry replaces the input's rotation
     double rotation_override;
     OutputFilter *graph_output;  // the graph output that feeds it; owned by the graph
+    int frame_count;  // video frames output, or packets counted for other streams
+    int previous_frame_dropped;
+    // Of the last video packet, from the encoder's quality side data.
+    int quality;                  // lambda; -1 when unknown
+    AVPictureType picture_type;   // AV_PICTURE_TYPE_NONE when unknown
+    int64_t error_sums[4];        // per plane, for PSNR; -1 when unknown
+    // Statistics.
+    uint64_t bytes_written;
+    uint64_t packets_written;
+    uint64_t frames_encoded;
+    uint64_t samples_encoded;
+    // Encoding and muxing state.
+    int initialized;       // the encoder is open (or the copy prepared)
+    int all_inputs_ended;  // no input of its graph can deliver more
+    int unavailable;       // its input is in try-again state
+    AVRational mux_time_base;  // of the packets handed to route_packet
+    int64_t sync_time;     // encoder time base: the next output timestamp; only grows
+    AVFrame *last_frame;   // the last frame given to the encoder, kept for duplication
+    int recent_copy_counts[3];  // copies of the previous frame for the last three frames, newest first
+    int constant_rate;     // the effective sync method is cfr or vscfr
+    int64_t *forced_key_times;  // encoder time base, ascending
+    int forced_key_count;
+    int forced_key_index;  // the next one due
+    AVExpr *forced_key_expression;
+    double forced_key_variables[5];  // n, n_forced, prev_forced_n, prev_forced_t, t
+    AVFrame *sink_frame;   // reused to take frames out of the filter sink
+    int encoder_failed;    // failed to open, or failed while being drained: not asked again
 };
 
 struct OutputFile {
@@ -256,7 +283,9 @@ int transcode_setup();
 int needs_more_output();
 int conversion_step();
 void write_status_report(int is_last, int64_t start_time, int64_t current_time);
-int finish_conversion(int64_t start_time);
+// The end sequence after the main loop; 0, or why the output is not a
+// complete file.
+int drain_at_end(int64_t start_time);
 void release_output_stream_extras();
 // Pulls every filtered frame the sinks hold and encodes it (flushing: the
 // graphs have ended). Returns 0 or AVERROR(ENOMEM).

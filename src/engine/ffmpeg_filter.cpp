@@ -1071,17 +1071,3 @@ AVPixelFormat best_pixel_format(const AVCodecContext *encoder_context, const AVC
                av_get_pix_fmt_name(wanted), encoder->name, av_get_pix_fmt_name(best));
     return best;
 }
-
-// ---------------------------------------------------------------------------
-// Until the encoding stage and the subtitle canvas drawing are linked in,
-// these stand in for them: there is no encoder to drain into and no canvas
-// to draw. The stage's own definitions replace them.
-
-__attribute__((weak)) int drain_filters(int)
-{
-    return 0;
-}
-
-__attribute__((weak)) void canvas_update(InputStream *, int64_t, AVSubtitle *)
-{
-}

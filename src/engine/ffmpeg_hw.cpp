@@ -222,3 +222,210 @@ int opt_filter_hw_device(void *, const char *, const char *argument)
     }
     return 0;
 }
+
+int create_device_of_type(AVHWDeviceType type, const char *device_text, HardwareDevice **result)
+{
+    char *name = default_device_name(type);
+    if (!name)
+        return AVERROR(ENOMEM);
+    AVBufferRef *context = nullptr;
+    int ret = av_hwdevice_ctx_create(&context, type, device_text, nullptr, 0);
+    if (ret < 0) {
+        av_free(name);
+        return creation_failed(ret);
+    }
+    HardwareDevice *device = add_device();
+    if (!device) {
+        av_free(name);
+        av_buffer_unref(&context);
+        return AVERROR(ENOMEM);
+    }
+    device->name = name;
+    device->type = type;
+    device->device = context;
+    if (result)
+        *result = device;
+    return 0;
+}
+
+namespace {
+
+// The codec's hardware configuration at index, or null past the end; a
+// missing codec has none.
+const AVCodecHWConfig *hardware_config(const AVCodec *codec, int index)
+{
+    return codec ? avcodec_get_hw_config(codec, index) : nullptr;
+}
+
+// FFmpeg's name of a device type; never null, so that it can be printed.
+const char *type_name(AVHWDeviceType type)
+{
+    const char *name = av_hwdevice_get_type_name(type);
+    return name ? name : "none";
+}
+
+// Replaces the hardware device of a codec context by a new reference to
+// device. Returns 0, or AVERROR(ENOMEM).
+int attach_device(AVCodecContext *context, const HardwareDevice *device)
+{
+    av_buffer_unref(&context->hw_device_ctx);
+    context->hw_device_ctx = av_buffer_ref(device->device);
+    return context->hw_device_ctx ? 0 : AVERROR(ENOMEM);
+}
+
+}  // namespace
+
+HardwareDevice *find_device_for_codec(const AVCodec *codec)
+{
+    for (int i = 0;; i++) {
+        const AVCodecHWConfig *config = hardware_config(codec, i);
+        if (!config)
+            return nullptr;
+        if (!(config->methods & AV_CODEC_HW_CONFIG_METHOD_HW_DEVICE_CTX))
+            continue;
+        if (HardwareDevice *device = find_device_by_type(config->device_type))
+            return device;
+    }
+}
+
+int setup_decoder_device(InputStream *stream)
+{
+    HardwareDevice *device = nullptr;
+    bool automatic = false;
+    int ret = 0;
+    const char *device_text = stream->hwaccel_device;
+
+    if (device_text) {
+        device = find_device_by_name(device_text);
+        if (device) {
+            // 1. A named device that exists.
+            if (stream->hwaccel_kind == HWACCEL_AUTO) {
+                stream->hwaccel_device_type = device->type;
+            } else if (stream->hwaccel_device_type != device->type) {
+                av_log(nullptr, AV_LOG_ERROR,
+                       "Invalid hwaccel device specified for decoder: device %s of type %s is not usable "
+                       "with hwaccel %s.\n",
+                       device->name, type_name(device->type), type_name(stream->hwaccel_device_type));
+                return AVERROR(EINVAL);
+            }
+        } else {
+            // 2. A device text that names no device.
+            if (stream->hwaccel_kind == HWACCEL_AUTO)
+                automatic = true;
+            else if (stream->hwaccel_kind == HWACCEL_DEVICE_TYPE)
+                ret = create_device_of_type(stream->hwaccel_device_type, device_text, &device);
+            else
+                return 0;
+        }
+    } else {
+        // 3. No device text.
+        if (stream->hwaccel_kind == HWACCEL_AUTO) {
+            automatic = true;
+        } else if (stream->hwaccel_kind == HWACCEL_DEVICE_TYPE) {
+            device = find_device_by_type(stream->hwaccel_device_type);
+            if (!device)
+                ret = create_device_of_type(stream->hwaccel_device_type, nullptr, &device);
+        } else {
+            device = find_device_for_codec(stream->decoder);
+            if (!device)
+                return 0;
+        }
+    }
+
+    // 4. The automatic choice: an existing device first, then a new one.
+    if (automatic) {
+        if (!hardware_config(stream->decoder, 0))
+            return 0;
+        for (int i = 0; !device; i++) {
+            const AVCodecHWConfig *config = hardware_config(stream->decoder, i);
+            if (!config)
+                break;
+            device = find_device_by_type(config->device_type);
+            if (device)
+                av_log(nullptr, AV_LOG_INFO, "Using auto hwaccel type %s with existing device %s.\n",
+                       type_name(config->device_type), device->name);
+        }
+        for (int i = 0; !device; i++) {
+            const AVCodecHWConfig *config = hardware_config(stream->decoder, i);
+            if (!config)
+                break;
+            if (create_device_of_type(config->device_type, device_text, &device) < 0)
+                continue;
+            if (device_text)
+                av_log(nullptr, AV_LOG_INFO, "Using auto hwaccel type %s with new device created from %s.\n",
+                       type_name(config->device_type), device_text);
+            else
+                av_log(nullptr, AV_LOG_INFO, "Using auto hwaccel type %s with new default device.\n",
+                       type_name(config->device_type));
+        }
+        if (!device) {
+            av_log(nullptr, AV_LOG_INFO, "Auto hwaccel disabled: no device found.\n");
+            stream->hwaccel_kind = HWACCEL_NONE;
+            return 0;
+        }
+        stream->hwaccel_device_type = device->type;
+    }
+
+    // 5.
+    if (!device) {
+        av_log(nullptr, AV_LOG_ERROR, "No device available for decoder: device type %s needed for codec %s.\n",
+               type_name(stream->hwaccel_device_type), stream->decoder ? stream->decoder->name : "?");
+        return ret;
+    }
+
+    // 6.
+    return attach_device(stream->decoder_context, device);
+}
+
+int setup_encoder_device(OutputStream *stream)
+{
+    HardwareDevice *device = find_device_for_codec(stream->encoder);
+    if (!device)
+        return 0;
+    return attach_device(stream->encoder_context, device);
+}
+
+int install_frame_retrieval(AVCodecContext *decoder_context)
+{
+    auto *stream = static_cast<InputStream *>(decoder_context->opaque);
+    if (!stream)
+        return AVERROR(EINVAL);
+    stream->retrieve_frame = retrieve_hardware_frame;
+    return 0;
+}
+
+int retrieve_hardware_frame(AVCodecContext *decoder_context, AVFrame *frame)
+{
+    const auto *stream = static_cast<const InputStream *>(decoder_context->opaque);
+    if (!stream)
+        return AVERROR(EINVAL);
+    if (frame->format == stream->hwaccel_output_format)
+        return 0;
+
+    // FFmpeg follows the frame's frames context without checking it: a frame
+    // that is on no device is refused here instead.
+    if (!frame->hw_frames_ctx) {
+        av_log(decoder_context, AV_LOG_ERROR, "Failed to transfer data to output frame: %d.\n", AVERROR(EINVAL));
+        return AVERROR(EINVAL);
+    }
+    AVFrame *output = av_frame_alloc();
+    if (!output)
+        return AVERROR(ENOMEM);
+    // AV_PIX_FMT_NONE lets FFmpeg pick the device's first download format.
+    output->format = stream->hwaccel_output_format;
+    int ret = av_hwframe_transfer_data(output, frame, 0);
+    if (ret < 0) {
+        av_log(decoder_context, AV_LOG_ERROR, "Failed to transfer data to output frame: %d.\n", ret);
+        av_frame_free(&output);
+        return ret;
+    }
+    ret = av_frame_copy_props(output, frame);
+    if (ret < 0) {
+        av_frame_free(&output);
+        return ret;
+    }
+    av_frame_unref(frame);
+    av_frame_move_ref(frame, output);
+    av_frame_free(&output);
+    return 0;
+}

@@ -39,3 +39,38 @@ int create_device_from_description(const char *description);
 // Frees every device and the list; also forgets the filter device, which
 // pointed into the list.
 void release_devices();
+
+struct InputStream;
+struct OutputStream;
+
+// Creates and adds a device of type, opened on device_text (null: the type's
+// default device), named with default_device_name. Returns 0 and stores the
+// record in *result when result is not null, or a negative AVERROR code.
+int create_device_of_type(AVHWDeviceType type, const char *device_text, HardwareDevice **result);
+
+// The first device that one of codec's device-context configurations can
+// use: a type of which exactly one device exists. Null otherwise.
+HardwareDevice *find_device_for_codec(const AVCodec *codec);
+
+// Chooses or creates the device the stream's -hwaccel and -hwaccel_device ask
+// for and gives the decoder context a reference to it. "auto" that finds no
+// device turns the stream to software decoding (hwaccel_kind HWACCEL_NONE).
+// Returns 0 or a negative AVERROR code.
+int setup_decoder_device(InputStream *stream);
+
+// Gives the encoder context a reference to a device matching its encoder,
+// when there is one. Returns 0, or AVERROR(ENOMEM).
+int setup_encoder_device(OutputStream *stream);
+
+// Makes retrieve_hardware_frame the frame-retrieval hook of the input stream
+// that decoder_context->opaque points to. Returns 0, or AVERROR(EINVAL) when
+// the context points to no stream. Safe inside FFmpeg's get_format callback:
+// it logs nothing and never ends the run.
+int install_frame_retrieval(AVCodecContext *decoder_context);
+
+// Replaces frame, in place, by a copy in the stream's hwaccel_output_format
+// (decoder_context->opaque is the InputStream; AV_PIX_FMT_NONE: the device's
+// first download format). A frame already in that format is left alone.
+// Returns 0, or a negative AVERROR code with frame left as it was; a frame on
+// no device gives AVERROR(EINVAL).
+int retrieve_hardware_frame(AVCodecContext *decoder_context, AVFrame *frame);

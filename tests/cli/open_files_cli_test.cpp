@@ -87,18 +87,17 @@ bool contains(const std::string &text, const std::string &part)
 
 }  // namespace
 
-TEST(EngineProgramFiles, OpensBothFilesThenStopsAtTheConversionStage)
+TEST(EngineProgramFiles, DescribesBothFilesAndConverts)
 {
     Folder folder;
     const std::string clip = clip_mkv_mpeg4_vorbis();
     Outcome outcome = run_engine_in(folder.path(), "-i " + clip + " out.mp4");
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(contains(outcome.output, "Input #0, matroska,webm, from '" + clip + "':")) << outcome.output;
     EXPECT_TRUE(contains(outcome.output, "Stream #0:0: Video: mpeg4")) << outcome.output;
     EXPECT_TRUE(contains(outcome.output, "Output #0, mp4, to 'out.mp4':")) << outcome.output;
-    EXPECT_TRUE(contains(outcome.output, "The conversion stage is not built yet")) << outcome.output;
     EXPECT_FALSE(contains(outcome.output, "Error opening")) << outcome.output;
-    EXPECT_TRUE(std::filesystem::exists(folder.file("out.mp4"))) << "the output is open for writing";
+    EXPECT_TRUE(std::filesystem::exists(folder.file("out.mp4")));
 }
 
 TEST(EngineProgramFiles, FatalOpeningErrorsEndWithStatusOne)
@@ -160,11 +159,10 @@ TEST(EngineProgramFiles, ExistingOutputOverwrittenWhenTheAnswerIsYes)
     folder.write("out.mkv", "old");
     const std::string answer = folder.write("answer.txt", "yes please\n");
     Outcome outcome = run_engine_in(folder.path(), "-i " + clip_mkv_mpeg4_vorbis() + " out.mkv", answer);
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(contains(outcome.output, "File 'out.mkv' already exists. Overwrite? [y/N] "))
         << outcome.output;
     EXPECT_FALSE(contains(outcome.output, "Not overwriting")) << outcome.output;
-    EXPECT_TRUE(contains(outcome.output, "The conversion stage is not built yet")) << outcome.output;
     EXPECT_NE(folder.read("out.mkv"), "old");
 }
 
@@ -185,7 +183,6 @@ TEST(EngineProgramFiles, StartFromTheEndNeedsAKnownDuration)
 {
     Folder folder;
     Outcome outcome = run_engine_in(folder.path(), "-sseof -0.5 -i - out.mkv", clip_with_programs());
-    EXPECT_EQ(outcome.status, 1);
+    EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(contains(outcome.output, "Cannot use -sseof, duration of pipe: not known\n")) << outcome.output;
-    EXPECT_TRUE(contains(outcome.output, "The conversion stage is not built yet")) << outcome.output;
 }

@@ -1,0 +1,107 @@
+#include "bench_support.h"
+
+#include <malloc.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <stdexcept>
+
+#include "jobs/engine_command_line.h"
+
+double wall_seconds()
+{
+    using clock = std::chrono::steady_clock;
+    return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
+}
+
+double cpu_seconds()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+long resident_kb()
+{
+    long pages = 0, resident = 0;
+    if (FILE *statm = fopen("/proc/self/statm", "r")) {
+        if (fscanf(statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        fclose(statm);
+    }
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+long peak_resident_kb()
+{
+    long peak = 0;
+    if (FILE *status = fopen("/proc/self/status", "r")) {
+        char line[256];
+        while (fgets(line, sizeof line, status))
+            if (sscanf(line, "VmHWM: %ld kB", &peak) == 1)
+                break;
+        fclose(status);
+    }
+    return peak;
+}
+
+size_t heap_in_use()
+{
+    return mallinfo2().uordblks;
+}
+
+ConversionSettings iphone_job()
+{
+    ConversionSettings settings{};
+    set_text(settings.video_codec, "h264");
+    settings.width = 640;
+    settings.height = 480;
+    settings.video_bitrate = 1200000;
+    set_text(settings.frame_rate, "25");
+    set_text(settings.audio_codec, "aac");
+    settings.sample_rate = 44100;
+    settings.audio_bitrate = 128000;
+    settings.channel_layout = 3;
+    return settings;
+}
+
+ConversionSettings mp3_job()
+{
+    ConversionSettings settings{};
+    set_text(settings.audio_codec, "mp3");
+    settings.sample_rate = 44100;
+    settings.audio_bitrate = 192000;
+    settings.channel_layout = 3;
+    return settings;
+}
+
+int run_job(const ConversionSettings &settings, const std::string &source, const std::string &output,
+            int packets)
+{
+    std::vector<std::string> arguments = engine_arguments(settings, source.c_str(), output.c_str());
+    arguments.insert(arguments.begin() + 1, {"-y", "-nostdin", "-loglevel", "error"});
+    std::vector<char *> vector;
+    for (std::string &argument : arguments)
+        vector.push_back(argument.data());
+    vector.push_back(nullptr);
+    return run_engine(static_cast<int>(arguments.size()), vector.data(), packets, settings.channel_layout,
+                      nullptr, 0);
+}
+
+ScratchFolder::ScratchFolder()
+{
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-bench-XXXXXX").string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("cannot make a temporary folder");
+    path_ = pattern;
+}
+
+ScratchFolder::~ScratchFolder()
+{
+    std::error_code ignored;
+    std::filesystem::remove_all(path_, ignored);
+}

@@ -1,0 +1,50 @@
+// What the benchmark programs share: clocks, memory figures and the job
+// settings of the desktop program's presets.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "jobs/conversion_settings.h"
+
+// Seconds of the monotonic clock.
+double wall_seconds();
+
+// Seconds of CPU time the process has used, all threads together.
+double cpu_seconds();
+
+// Resident memory of the process now, in kB (from /proc/self/statm).
+long resident_kb();
+
+// Peak resident memory of the process since it started its program, in kB
+// (VmHWM of /proc/self/status).
+long peak_resident_kb();
+
+// Bytes the C allocator holds for the program now.
+size_t heap_in_use();
+
+// The iPhone-like job: 640x480 H.264 at 1200 kbit/s and 25 fps, AAC at
+// 128 kbit/s, 44.1 kHz, stereo.
+ConversionSettings iphone_job();
+
+// The MP3 job: 192 kbit/s, 44.1 kHz, stereo, no video.
+ConversionSettings mp3_job();
+
+// run_engine on the vector of settings, with packets as its total; returns
+// the engine's result.
+int run_job(const ConversionSettings &settings, const std::string &source, const std::string &output,
+            int packets);
+
+// A folder of its own under the temporary folder, removed when destroyed.
+class ScratchFolder {
+public:
+    ScratchFolder();
+    ~ScratchFolder();
+    ScratchFolder(const ScratchFolder &) = delete;
+    ScratchFolder &operator=(const ScratchFolder &) = delete;
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};

@@ -1,0 +1,177 @@
+// The product from end to end: every format of the five tables, with the
+// first preset of its shipped profiles, converts a generated clip through
+// convert_file and run_engine, and the output opens again with the streams,
+// codecs, size and length the job asked for.
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <filesystem>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "media_probe.h"
+#include "jobs/engine_command_line.h"
+#include "jobs/format_tables.h"
+#include "profiles/profile_catalogue.h"
+#include "profiles/vocabularies.h"
+#include "test_media.h"
+
+namespace {
+
+struct FormatCase {
+    const char *category;
+    const FormatEntry *entry;
+};
+
+void PrintTo(const FormatCase &format, std::ostream *out)
+{
+    *out << format.category << " " << format.entry->format_key;
+}
+
+std::vector<FormatCase> all_formats()
+{
+    std::vector<FormatCase> cases;
+    for (int position = 0; position < category_count; ++position)
+        for (const FormatEntry &entry : formats_of_category(position))
+            cases.push_back({category_names[position], &entry});
+    return cases;
+}
+
+std::string case_name(const ::testing::TestParamInfo<FormatCase> &info)
+{
+    std::string name = std::string(info.param.category) + "_" + info.param.entry->format_key;
+    for (char &c : name)
+        if (!isalnum(static_cast<unsigned char>(c)))
+            c = '_';
+    return name;
+}
+
+// The codec an engine encoder name stands for: by encoder name first, then
+// by codec descriptor, as the engine looks it up.
+AVCodecID codec_of(const char *name)
+{
+    if (const AVCodec *encoder = avcodec_find_encoder_by_name(name))
+        return encoder->id;
+    const AVCodecDescriptor *descriptor = avcodec_descriptor_get_by_name(name);
+    return descriptor ? descriptor->id : AV_CODEC_ID_NONE;
+}
+
+// The length of one coded audio frame of the stream, in seconds; codecs
+// without fixed frames count as 50 ms.
+double audio_frame_length(const ProbedStream &stream)
+{
+    const AVCodecDescriptor *descriptor = avcodec_descriptor_get(stream.codec);
+    const std::string name = descriptor ? descriptor->name : "";
+    int samples = 0;
+    if (name == "aac")
+        samples = 1024;
+    else if (name == "mp3" || name == "mp2")
+        samples = 1152;
+    else if (name == "ac3")
+        samples = 1536;
+    else if (name == "vorbis")
+        samples = 2048;
+    else if (name == "wmav2")
+        samples = 2048;
+    return samples && stream.sample_rate ? static_cast<double>(samples) / stream.sample_rate : 0.05;
+}
+
+double frame_rate_of(const ConversionSettings &settings, double source_rate)
+{
+    const double rate = settings.frame_rate[0] ? std::atof(settings.frame_rate) : 0;
+    return rate > 0 ? rate : source_rate;
+}
+
+// 1 s of H.264 320x240 at 25 fps and AAC 44.1 kHz stereo in MP4: sound
+// and picture both start at 0, as the DV muxer needs.
+std::string source_clip()
+{
+    return make_clip({.file_name = "every-format.mp4",
+                      .duration = 1.0,
+                      .streams = {VideoRecipe{.encoder = "libx264"}, AudioRecipe{.encoder = "aac"}}});
+}
+
+class OutputFolder {
+public:
+    OutputFolder()
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-formats-XXXXXX").string();
+        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
+    }
+    ~OutputFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(path_, ignored);
+    }
+    OutputFolder(const OutputFolder &) = delete;
+    OutputFolder &operator=(const OutputFolder &) = delete;
+    std::string file(const std::string &name) const { return path_ + "/" + name; }
+
+private:
+    std::string path_;
+};
+
+class EveryFormat : public ::testing::TestWithParam<FormatCase> {
+protected:
+    void SetUp() override { av_log_set_level(AV_LOG_QUIET); }
+    void TearDown() override { av_log_set_level(AV_LOG_INFO); }
+};
+
+}  // namespace
+
+TEST_P(EveryFormat, ConvertsTheClipWithItsFirstPreset)
+{
+    const FormatCase &format = GetParam();
+    ProfileCatalogue catalogue;
+    catalogue.load(format.category, format.entry->format_key, format.entry->container_name);
+    ASSERT_FALSE(catalogue.presets.empty()) << "no preset";
+    ConversionSettings settings{};
+    apply_preset(catalogue.presets[0], settings);
+
+    const std::string source = source_clip();
+    const ProbedFile original = probe_media(source);
+    ASSERT_TRUE(original.opened()) << original;
+    OutputFolder folder;
+    const std::string output = folder.file(std::string("out.") + format.entry->container_name);
+
+    ASSERT_EQ(convert_file(settings, source.c_str(), output.c_str(), nullptr, 0), 0)
+        << "video " << settings.video_codec << ", audio " << settings.audio_codec;
+    const ProbedFile converted = probe_media(output);
+    ASSERT_TRUE(converted.opened()) << converted;
+    SCOPED_TRACE(testing::Message() << "converted: " << converted);
+
+    const bool has_video = settings.video_codec[0] != '\0';
+    const bool has_audio = settings.audio_codec[0] != '\0';
+    ASSERT_EQ(converted.count(AVMEDIA_TYPE_VIDEO), has_video ? 1 : 0);
+    ASSERT_EQ(converted.count(AVMEDIA_TYPE_AUDIO), has_audio ? 1 : 0);
+    EXPECT_EQ(static_cast<int>(converted.streams.size()), int{has_video} + int{has_audio});
+
+    if (has_video) {
+        const ProbedStream &video = *converted.first(AVMEDIA_TYPE_VIDEO);
+        const ProbedStream &source_video = *original.first(AVMEDIA_TYPE_VIDEO);
+        EXPECT_EQ(video.codec, codec_of(settings.video_codec)) << avcodec_get_name(video.codec);
+        if (settings.width) {
+            EXPECT_EQ(video.width, settings.width);
+            EXPECT_EQ(video.height, settings.height);
+        } else {
+            EXPECT_EQ(video.width, source_video.width);
+            EXPECT_EQ(video.height, source_video.height);
+        }
+        const double frame = 1 / frame_rate_of(settings, 25);
+        EXPECT_NEAR(video.duration(), source_video.duration(), 2 * frame + 1e-6);
+    }
+    if (has_audio) {
+        const ProbedStream &audio = *converted.first(AVMEDIA_TYPE_AUDIO);
+        const ProbedStream &source_audio = *original.first(AVMEDIA_TYPE_AUDIO);
+        EXPECT_EQ(audio.codec, codec_of(settings.audio_codec)) << avcodec_get_name(audio.codec);
+        EXPECT_EQ(audio.sample_rate, settings.sample_rate);
+        EXPECT_EQ(audio.channels, av_popcount64(settings.channel_layout));
+        const double tolerance = 2 * FFMAX(audio_frame_length(audio), audio_frame_length(source_audio));
+        EXPECT_NEAR(audio.duration(), source_audio.duration(), tolerance + 1e-6);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(AllTables, EveryFormat, ::testing::ValuesIn(all_formats()), case_name);
