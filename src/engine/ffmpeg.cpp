@@ -197,6 +197,19 @@ int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout
     return result;
 }
 
+// Frees the subtitles still waiting for a canvas that was never drawn.
+static void free_canvas_queue(InputStream *stream)
+{
+    if (!stream->canvas_queue)
+        return;
+    AVSubtitle *subtitle;
+    while (av_fifo_read(stream->canvas_queue, &subtitle, 1) >= 0) {
+        avsubtitle_free(subtitle);
+        av_free(subtitle);
+    }
+    av_fifo_freep2(&stream->canvas_queue);
+}
+
 static void free_input_filter(InputFilter *input)
 {
     if (input->frame_queue) {
@@ -205,16 +218,8 @@ static void free_input_filter(InputFilter *input)
             av_frame_free(&frame);
         av_fifo_freep2(&input->frame_queue);
     }
-    // Subtitles still waiting for a canvas that was never drawn.
-    InputStream *source = input->source_stream;
-    if (source && source->canvas_queue) {
-        AVSubtitle *subtitle;
-        while (av_fifo_read(source->canvas_queue, &subtitle, 1) >= 0) {
-            avsubtitle_free(subtitle);
-            av_free(subtitle);
-        }
-        av_fifo_freep2(&source->canvas_queue);
-    }
+    if (input->source_stream)
+        free_canvas_queue(input->source_stream);
     av_buffer_unref(&input->hw_frames);
     av_freep(&input->name);
     av_free(input);
@@ -315,14 +320,7 @@ static void free_input_stream(InputStream *stream)
     av_frame_free(&stream->graph_input_frame);
     avsubtitle_free(&stream->previous_subtitle);
     av_frame_free(&stream->canvas_frame);
-    if (stream->canvas_queue) {
-        AVSubtitle *subtitle;
-        while (av_fifo_read(stream->canvas_queue, &subtitle, 1) >= 0) {
-            avsubtitle_free(subtitle);
-            av_free(subtitle);
-        }
-        av_fifo_freep2(&stream->canvas_queue);
-    }
+    free_canvas_queue(stream);
     av_fifo_freep2(&stream->drain_decode_times);
     avcodec_free_context(&stream->decoder_context);
     av_free(stream);

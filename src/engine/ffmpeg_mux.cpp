@@ -218,19 +218,6 @@ void drain_stream_filter(OutputStream *ost, bool flushing)
     }
 }
 
-// The parameters of a graph input that never saw a frame, from its stream.
-void input_parameters_from_stream(InputFilter *input)
-{
-    const AVCodecParameters *par = input->source_stream->stream->codecpar;
-    input->format = par->format;
-    input->sample_rate = par->sample_rate;
-    input->channels = par->ch_layout.nb_channels;
-    input->channel_layout = mask_of(par->ch_layout);
-    input->width = par->width;
-    input->height = par->height;
-    input->sample_aspect_ratio = par->sample_aspect_ratio;
-}
-
 // Finishes a stream that never got data: its encoder is opened all the same,
 // so that its file gets a header. Returns whether it is ready to flush.
 bool initialize_for_flush(OutputStream *ost)
@@ -241,7 +228,7 @@ bool initialize_for_flush(OutputStream *ost)
     if (graph && !graph->graph) {
         for (int i = 0; i < graph->input_count; i++)
             if (graph->inputs[i]->format < 0)
-                input_parameters_from_stream(graph->inputs[i]);
+                parameters_from_stream(graph->inputs[i]);
         if (!inputs_all_known(graph))
             return false;
         if (configure_graph(graph) < 0) {
