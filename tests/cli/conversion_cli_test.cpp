@@ -3,6 +3,8 @@
 // stopped by an interrupt that still leaves a file that opens.
 #include <gtest/gtest.h>
 
+#include "engine_program.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -19,61 +21,6 @@
 #include "media_probe.h"
 #include "test_media.h"
 
-namespace {
-
-struct Outcome {
-    int status;
-    std::string output;
-};
-
-// Runs quorvane-engine with arguments (shell words) in folder and collects
-// its standard output and error.
-Outcome run_program(const std::string &folder, const std::string &arguments)
-{
-    const std::string command = "cd '" + folder + "' && " + std::string(QUORVANE_BIN_DIR) + "/quorvane-engine " +
-                                arguments + " 2>&1 </dev/null";
-    Outcome outcome{-1, ""};
-    FILE *pipe = popen(command.c_str(), "r");
-    if (!pipe)
-        return outcome;
-    std::array<char, 4096> buffer{};
-    size_t read;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        outcome.output.append(buffer.data(), read);
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-class Folder {
-public:
-    Folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-convert-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-}  // namespace
-
 TEST(EngineProgramConversion, ConvertsAndRemuxes)
 {
     Folder folder;
@@ -89,7 +36,7 @@ TEST(EngineProgramConversion, ConvertsAndRemuxes)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.arguments);
-        const Outcome outcome = run_program(folder.path(), c.arguments);
+        const Outcome outcome = run_engine_in(folder.path(), c.arguments);
         ASSERT_EQ(outcome.status, 0) << outcome.output;
         const ProbedFile converted = probe_media(folder.file(c.output));
         ASSERT_EQ(converted.streams.size(), 2u) << converted;
@@ -103,7 +50,7 @@ TEST(EngineProgramConversion, OutputWithoutHeaderEndsWithStatusOne)
 {
     Folder folder;
     const Outcome outcome =
-        run_program(folder.path(), "-i " + clip_mp4_h264_aac() + " -c:v mpeg4 -c:a mp2 -ar 12345 none.mkv");
+        run_engine_in(folder.path(), "-i " + clip_mp4_h264_aac() + " -c:v mpeg4 -c:a mp2 -ar 12345 none.mkv");
     EXPECT_EQ(outcome.status, 1) << outcome.output;
     EXPECT_TRUE(contains(outcome.output, "Nothing was written into output file 0 (none.mkv)")) << outcome.output;
 }
@@ -120,7 +67,7 @@ TEST(EngineProgramConversion, TruncatedInputConvertsWhatItHolds)
     const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     std::ofstream(folder.file("cut.ts"), std::ios::binary) << bytes.substr(0, bytes.size() * 2 / 3 + 77);
 
-    const Outcome outcome = run_program(folder.path(), "-i cut.ts -c:v mpeg4 out.mkv");
+    const Outcome outcome = run_engine_in(folder.path(), "-i cut.ts -c:v mpeg4 out.mkv");
     EXPECT_EQ(outcome.status, 0) << outcome.output;
     const ProbedFile converted = probe_media(folder.file("out.mkv"));
     ASSERT_NE(converted.first(AVMEDIA_TYPE_VIDEO), nullptr) << converted;

@@ -1,37 +1,11 @@
 #include <gtest/gtest.h>
 
+#include "engine_program.h"
+
 #include <array>
 #include <cstdio>
 #include <string>
 #include <sys/wait.h>
-
-namespace {
-
-struct Outcome {
-    int status;
-    std::string output;
-};
-
-// Runs quorvane-engine with arguments (shell words) and collects its
-// standard output and error together.
-Outcome run_engine_program(const std::string &arguments)
-{
-    const std::string command =
-        std::string(QUORVANE_BIN_DIR) + "/quorvane-engine " + arguments + " 2>&1 </dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    Outcome outcome{-1, ""};
-    if (!pipe)
-        return outcome;
-    std::array<char, 4096> buffer{};
-    size_t read;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        outcome.output.append(buffer.data(), read);
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-}  // namespace
 
 TEST(EngineProgram, GlobalOptionErrorsEndWithStatusOne)
 {

@@ -3,6 +3,8 @@
 // standard input.
 #include <gtest/gtest.h>
 
+#include "engine_program.h"
+
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -17,75 +19,6 @@
 
 #include "rich_clips.h"
 #include "test_media.h"
-
-namespace {
-
-struct Outcome {
-    int status;
-    std::string output;
-};
-
-// Runs quorvane-engine with arguments (shell words) in folder, its standard
-// input read from input_path, and collects its standard output and error.
-Outcome run_engine_in(const std::string &folder, const std::string &arguments,
-                      const std::string &input_path = "/dev/null")
-{
-    const std::string command = "cd '" + folder + "' && " + std::string(QUORVANE_BIN_DIR) +
-                                "/quorvane-engine " + arguments + " 2>&1 <'" + input_path + "'";
-    FILE *pipe = popen(command.c_str(), "r");
-    Outcome outcome{-1, ""};
-    if (!pipe)
-        return outcome;
-    std::array<char, 4096> buffer{};
-    size_t read;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        outcome.output.append(buffer.data(), read);
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-class Folder {
-public:
-    Folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-    std::string write(const std::string &name, const std::string &text) const
-    {
-        std::ofstream(file(name), std::ios::binary) << text;
-        return file(name);
-    }
-    std::string read(const std::string &name) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-
-private:
-    std::string path_;
-};
-
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
-
-}  // namespace
 
 TEST(EngineProgramFiles, DescribesBothFilesAndConverts)
 {

@@ -3,6 +3,8 @@
 // hardware devices this machine does not have.
 #include <gtest/gtest.h>
 
+#include "engine_program.h"
+
 #include <sys/wait.h>
 
 #include <array>
@@ -19,64 +21,6 @@
 
 namespace {
 
-struct Outcome {
-    int status;  // -1: ended by a signal
-    std::string output;  // standard output and error
-};
-
-// Runs quorvane-engine with arguments (shell words) in folder.
-Outcome run_engine_in(const std::string &folder, const std::string &arguments)
-{
-    const std::string command = "cd '" + folder + "' && " + std::string(QUORVANE_BIN_DIR) +
-                                "/quorvane-engine -nostdin " + arguments + " 2>&1 </dev/null";
-    FILE *pipe = popen(command.c_str(), "r");
-    Outcome outcome{-1, ""};
-    if (!pipe)
-        return outcome;
-    std::array<char, 4096> buffer{};
-    size_t read;
-    while ((read = fread(buffer.data(), 1, buffer.size(), pipe)) > 0)
-        outcome.output.append(buffer.data(), read);
-    const int status = pclose(pipe);
-    outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return outcome;
-}
-
-class Folder {
-public:
-    Folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-    std::vector<std::string> lines(const std::string &name) const
-    {
-        std::ifstream in(file(name));
-        std::vector<std::string> list;
-        for (std::string line; std::getline(in, line);)
-            list.push_back(line);
-        return list;
-    }
-
-private:
-    std::string path_;
-};
-
-bool contains(const std::string &text, const std::string &part)
-{
-    return text.find(part) != std::string::npos;
-}
 
 // A -progress block: its keys in order and their values.
 struct ProgressBlock {
