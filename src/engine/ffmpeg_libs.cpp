@@ -34,3 +34,20 @@ void set_layout(AVChannelLayout *layout, uint64_t mask, int channels)
     layout->order = AV_CHANNEL_ORDER_UNSPEC;
     layout->nb_channels = channels;
 }
+
+AVClass options_class(const AVOption *options)
+{
+    return AVClass{
+        .class_name = "",
+        .item_name = av_default_item_name,
+        .option = options,
+        .version = LIBAVUTIL_VERSION_INT,
+        .log_level_offset_offset = 0,
+        .parent_log_context_offset = 0,
+        .category = AV_CLASS_CATEGORY_NA,
+        .get_category = nullptr,
+        .query_ranges = nullptr,
+        .child_next = nullptr,
+        .child_class_iterate = nullptr,
+    };
+}

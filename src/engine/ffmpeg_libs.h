@@ -51,3 +51,7 @@ uint64_t mask_of(const AVChannelLayout &layout);
 // Replaces *layout by the native layout of mask, or by "channels channels,
 // order unknown" when the mask is 0.
 void set_layout(AVChannelLayout *layout, uint64_t mask, int channels);
+
+// A bare class around a table of our own options, so that FFmpeg can
+// evaluate flags texts ("+a-b") against it.
+AVClass options_class(const AVOption *options);

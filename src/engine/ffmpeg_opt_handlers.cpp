@@ -275,19 +275,7 @@ const AVOption abort_on_options[] = {
     {},
 };
 
-const AVClass abort_on_class = {
-    .class_name = "",
-    .item_name = av_default_item_name,
-    .option = abort_on_options,
-    .version = LIBAVUTIL_VERSION_INT,
-    .log_level_offset_offset = 0,
-    .parent_log_context_offset = 0,
-    .category = AV_CLASS_CATEGORY_NA,
-    .get_category = nullptr,
-    .query_ranges = nullptr,
-    .child_next = nullptr,
-    .child_class_iterate = nullptr,
-};
+const AVClass abort_on_class = options_class(abort_on_options);
 
 }  // namespace
 

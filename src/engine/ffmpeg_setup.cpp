@@ -527,19 +527,7 @@ const AVOption disposition_options[] = {
     {},
 };
 
-const AVClass disposition_class = {
-    .class_name = "",
-    .item_name = av_default_item_name,
-    .option = disposition_options,
-    .version = LIBAVUTIL_VERSION_INT,
-    .log_level_offset_offset = 0,
-    .parent_log_context_offset = 0,
-    .category = AV_CLASS_CATEGORY_NA,
-    .get_category = nullptr,
-    .query_ranges = nullptr,
-    .child_next = nullptr,
-    .child_class_iterate = nullptr,
-};
+const AVClass disposition_class = options_class(disposition_options);
 
 int apply_disposition(OutputStream *ost)
 {
