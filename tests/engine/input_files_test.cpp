@@ -15,21 +15,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-// The working folder for one test, put back afterwards.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::string &path) : previous_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(path);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(previous_); }
-    WorkingFolder(const WorkingFolder &) = delete;
-    WorkingFolder &operator=(const WorkingFolder &) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
-
 // The pts, in microseconds, of the next packet of stream index that the
 // opened input gives.
 int64_t next_packet_time(AVFormatContext *context, int index)

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -13,6 +14,21 @@
 #include <vector>
 
 #include "engine/ffmpeg.h"
+
+// Makes path the working folder for a test, and puts the old one back.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string &path) : previous_(std::filesystem::current_path())
+    {
+        std::filesystem::current_path(path);
+    }
+    ~WorkingFolder() { std::filesystem::current_path(previous_); }
+    WorkingFolder(const WorkingFolder &) = delete;
+    WorkingFolder &operator=(const WorkingFolder &) = delete;
+
+private:
+    std::filesystem::path previous_;
+};
 
 // One -map entry for the first output file: an input stream, or (with a
 // label) a complex filter graph output.

@@ -15,20 +15,6 @@ namespace {
 
 using Words = std::vector<std::string>;
 
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::string &path) : previous_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(path);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(previous_); }
-    WorkingFolder(const WorkingFolder &) = delete;
-    WorkingFolder &operator=(const WorkingFolder &) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
-
 struct FatalCase {
     Words output_options;
     std::string message;

@@ -1,4 +1,5 @@
 #include "rich_clips.h"
+#include "muxer_guard.h"
 
 #include <unistd.h>
 
@@ -40,21 +41,6 @@ struct Demuxer {
     Demuxer(const Demuxer &) = delete;
     Demuxer &operator=(const Demuxer &) = delete;
     ~Demuxer() { avformat_close_input(&context); }
-};
-
-struct Muxer {
-    AVFormatContext *context = nullptr;
-    Muxer() = default;
-    Muxer(const Muxer &) = delete;
-    Muxer &operator=(const Muxer &) = delete;
-    ~Muxer()
-    {
-        if (!context)
-            return;
-        if (!(context->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
 };
 
 struct Packet {

@@ -1,4 +1,5 @@
 #include "test_media.h"
+#include "muxer_guard.h"
 
 #include <unistd.h>
 
@@ -95,22 +96,6 @@ struct Track {
     }
 
     std::string encoder_name() const { return video ? video->encoder : audio->encoder; }
-};
-
-struct Muxer {
-    AVFormatContext *context = nullptr;
-
-    Muxer() = default;
-    Muxer(const Muxer &) = delete;
-    Muxer &operator=(const Muxer &) = delete;
-    ~Muxer()
-    {
-        if (!context)
-            return;
-        if (!(context->oformat->flags & AVFMT_NOFILE))
-            avio_closep(&context->pb);
-        avformat_free_context(context);
-    }
 };
 
 template <class... Ts> struct Overloaded : Ts... {
