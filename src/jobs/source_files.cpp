@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <span>
 
-#include "jobs/format_context.h"
+#include "jobs/ffmpeg_owners.h"
 #include "jobs/format_tables.h"
 
 namespace {
