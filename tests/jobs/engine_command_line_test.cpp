@@ -92,6 +92,18 @@ TEST(CountPackets, CountsEveryStreamsPackets)
     EXPECT_LE(packets, 52 + 89) << "duration " << duration;
 }
 
+TEST(CountPackets, GivesMinusOneOnceAskedToStop)
+{
+    const std::string clip = clip_mp4_h264_aac();
+    std::atomic<bool> stop = false;
+    EXPECT_GT(count_packets(clip.c_str(), &stop), 0);
+    stop = true;
+    EXPECT_EQ(count_packets(clip.c_str(), &stop), -1);
+    step_count = 77;  // the engine would reset this on any run
+    EXPECT_EQ(convert_file(video_job(), clip.c_str(), "out.mp4", nullptr, 0, &stop), -1);
+    EXPECT_EQ(step_count, 77);
+}
+
 TEST(CountPackets, FilesThatAreNotMediaGiveMinusOne)
 {
     const std::string path = media_dir() + "/not-media.bin";
