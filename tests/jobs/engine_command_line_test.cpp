@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 
 #include "jobs/engine_command_line.h"
@@ -99,9 +100,10 @@ TEST(CountPackets, GivesMinusOneOnceAskedToStop)
     EXPECT_GT(count_packets(clip.c_str(), &stop), 0);
     stop = true;
     EXPECT_EQ(count_packets(clip.c_str(), &stop), -1);
-    step_count = 77;  // the engine would reset this on any run
-    EXPECT_EQ(convert_file(video_job(), clip.c_str(), "out.mp4", nullptr, 0, &stop), -1);
-    EXPECT_EQ(step_count, 77);
+    const std::string output = media_dir() + "/never-converted.mp4";
+    std::filesystem::remove(output);
+    EXPECT_EQ(convert_file(video_job(), clip.c_str(), output.c_str(), nullptr, 0, &stop), -1);
+    EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 TEST(CountPackets, FilesThatAreNotMediaGiveMinusOne)
