@@ -18,33 +18,11 @@
 
 #include "engine/ffmpeg.h"
 #include "platform/window_messages.h"
+#include "qt_test_application.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// The process's one application object, made on first use and kept to the
-// end, since Qt allows only one per process.
-void ensure_application()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-// Handles events on this thread until done() or the timeout; returns done().
-bool process_events_until(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Runs body on a worker thread without handling events here. Returns whether
 // it finished within the timeout; a worker that did not is left running, so
