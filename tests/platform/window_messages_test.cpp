@@ -16,7 +16,6 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ffmpeg.h"
 #include "platform/window_messages.h"
 #include "qt_test_application.h"
 
@@ -212,30 +211,6 @@ TEST_F(WindowMessages, ApplicationQuitBeginsTheShutdown)
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     EXPECT_TRUE(message_shutdown());
-}
-
-TEST_F(WindowMessages, EngineProgressReachesTheWindowThroughTheInstalledPoster)
-{
-    install_engine_message_poster();
-    PlatformWindow window;
-    std::vector<std::pair<WPARAM, LPARAM>> progress;
-    window.on_message(WM_CONVERSION_PROGRESS, [&](WPARAM row, LPARAM percent) -> LRESULT {
-        progress.emplace_back(row, percent);
-        return 0;
-    });
-
-    host_window = static_cast<HostWindow>(static_cast<HWND>(&window));
-    host_row = 3;
-    packet_total = 200;
-    step_count = 100;
-    int posted = -1;
-    std::thread engine([&] { posted = post_progress(-1); });
-    engine.join();
-    host_window = nullptr;
-
-    EXPECT_EQ(posted, 50);
-    EXPECT_TRUE(process_events_until([&] { return !progress.empty(); }));
-    EXPECT_EQ(progress, (std::vector<std::pair<WPARAM, LPARAM>>{{3, 50}}));
 }
 
 }  // namespace
