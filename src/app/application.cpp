@@ -38,7 +38,7 @@ int run_application(int argc, char **argv)
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
-    connect_engine_to_windows();
+    set_up_engine_host();
     run_with_program_log(run_main_window);
     return 0;
 }

@@ -1,6 +1,6 @@
 #include "app/engine_host.h"
 
-#include "engine/ffmpeg.h"
+#include "engine/engine.h"
 #include "platform/window_messages.h"
 
 namespace {
@@ -13,7 +13,8 @@ void post_engine_message(HostWindow window, unsigned message, intptr_t first, in
 
 }  // namespace
 
-void connect_engine_to_windows()
+void set_up_engine_host()
 {
     set_message_poster(post_engine_message);
+    set_engine_host({.handles_signals = false, .has_terminal = false});
 }
