@@ -60,8 +60,13 @@ bool FramelessWindow::eventFilter(QObject *watched, QEvent *event)
             return false;
         return press(mouse->position().toPoint(), mouse->globalPosition().toPoint());
     }
-    case QEvent::MouseMove:
-        return follow_mouse(static_cast<QMouseEvent *>(event)->globalPosition().toPoint());
+    case QEvent::MouseMove: {
+        auto *mouse = static_cast<QMouseEvent *>(event);
+        // A release that went elsewhere must not leave the window stuck to the mouse.
+        if (!(mouse->buttons() & Qt::LeftButton))
+            following_mouse_ = false;
+        return follow_mouse(mouse->globalPosition().toPoint());
+    }
     case QEvent::MouseButtonRelease:
         following_mouse_ = false;
         return false;
