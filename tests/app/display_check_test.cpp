@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -52,8 +53,9 @@ TEST(DisplayCheck, ProgramWithoutADisplaySaysSoInOneLineAndFails)
 {
     const std::string program = std::string(QUORVANE_BIN_DIR) + "/quorvane";
     ASSERT_TRUE(std::filesystem::exists(program));
-    const std::filesystem::path folder = std::filesystem::temp_directory_path() / "quorvane-no-display";
-    std::filesystem::create_directories(folder);
+    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-no-display-XXXXXX").string();
+    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+    const std::filesystem::path folder = pattern;
     const std::string command = "cd '" + folder.string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + program +
                                 "' 2>&1";
