@@ -6,6 +6,9 @@
 
 namespace {
 
+FolderBrowser folder_browser_double;
+FileChooser file_chooser_double;
+
 // Patterns are separated by semicolons; blanks around them are not theirs.
 QStringList split_patterns(const QString &patterns)
 {
@@ -45,16 +48,30 @@ QStringList name_filters_from_pattern_list(const QString &pattern_list)
 
 QString browse_for_folder(QWidget *owner, const QString &start_folder)
 {
+    if (folder_browser_double)
+        return folder_browser_double(owner, start_folder);
     const QString start = QDir(start_folder).exists() ? start_folder : QString();
     return QFileDialog::getExistingDirectory(owner, QString(), start, QFileDialog::ShowDirsOnly);
 }
 
 QStringList choose_files_to_open(QWidget *owner, const QString &pattern_list)
 {
+    if (file_chooser_double)
+        return file_chooser_double(owner, pattern_list);
     const QStringList filters = name_filters_from_pattern_list(pattern_list);
     // The descriptions already name their patterns; the doubled-case lists
     // Qt would add after them are noise.
     return QFileDialog::getOpenFileNames(owner, QString(), QString(),
                                          filters.join(QStringLiteral(";;")), nullptr,
                                          QFileDialog::HideNameFilterDetails);
+}
+
+void set_folder_browser(FolderBrowser browser)
+{
+    folder_browser_double = std::move(browser);
+}
+
+void set_file_chooser(FileChooser chooser)
+{
+    file_chooser_double = std::move(chooser);
 }

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 class QWidget;
 
 // Turns a filter list in the Win32 form, descriptions and patterns in turn
@@ -24,3 +26,11 @@ QString browse_for_folder(QWidget *owner, const QString &start_folder = {});
 // Win32 form above), the first selected. Returns their paths in the order the
 // dialog gives them; none when the user cancelled.
 QStringList choose_files_to_open(QWidget *owner, const QString &pattern_list);
+
+// Stand-ins for the two dialogs, for tests that play the user: while one is
+// set, the function above calls it instead of showing its dialog. An empty
+// function restores the dialog.
+using FolderBrowser = std::function<QString(QWidget *owner, const QString &start_folder)>;
+using FileChooser = std::function<QStringList(QWidget *owner, const QString &pattern_list)>;
+void set_folder_browser(FolderBrowser browser);
+void set_file_chooser(FileChooser chooser);
