@@ -1,0 +1,169 @@
+#include "ui/source_list_model.h"
+
+#include <QColor>
+#include <QFile>
+
+namespace {
+
+const char *const column_headings[SourceListModel::column_count] = {"File Name", "Duration",
+                                                                      "Progress"};
+
+// The colour of the Duration and Progress texts.
+const QColor status_text_colour(0, 153, 0);
+
+}  // namespace
+
+SourceListModel::SourceListModel(QObject *parent) : QAbstractTableModel(parent) {}
+
+int SourceListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int SourceListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : column_count;
+}
+
+QVariant SourceListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const Row &row = rows_[index.row()];
+    const bool file_name = index.column() == file_name_column;
+    switch (role) {
+    case Qt::DisplayRole:
+        return file_name                            ? row.path
+               : index.column() == duration_column ? row.duration
+                                                   : row.progress;
+    case Qt::ToolTipRole:
+        return file_name ? QVariant(row.path) : QVariant();
+    case Qt::DecorationRole:
+        return file_name ? QVariant(row_image_) : QVariant();
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(Qt::AlignVCenter |
+                                   (file_name ? Qt::AlignLeft : Qt::AlignHCenter));
+    case Qt::ForegroundRole:
+        return file_name ? QVariant(QColor(Qt::black)) : QVariant(status_text_colour);
+    default:
+        return {};
+    }
+}
+
+QVariant SourceListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || section < 0 || section >= column_count)
+        return {};
+    if (role == Qt::DisplayRole)
+        return QString::fromLatin1(column_headings[section]);
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(Qt::AlignCenter);
+    return {};
+}
+
+bool SourceListModel::removeRows(int row, int count, const QModelIndex &parent)
+{
+    if (parent.isValid() || row < 0 || count <= 0 || row + count > rows_.size())
+        return false;
+    beginRemoveRows({}, row, row + count - 1);
+    rows_.remove(row, count);
+    endRemoveRows();
+    return true;
+}
+
+void SourceListModel::set_row_image(const QIcon &image)
+{
+    row_image_ = image;
+    if (!rows_.isEmpty())
+        emit dataChanged(index(0, file_name_column), index(rowCount() - 1, file_name_column),
+                         {Qt::DecorationRole});
+}
+
+int SourceListModel::append_source(const QString &path, const QString &duration)
+{
+    const int row = rowCount();
+    beginInsertRows({}, row, row);
+    rows_.append({next_id_, path, duration, {}});
+    endInsertRows();
+    return next_id_++;
+}
+
+int SourceListModel::row_of(int id) const
+{
+    for (int row = 0; row < rows_.size(); ++row) {
+        if (rows_[row].id == id)
+            return row;
+    }
+    return -1;
+}
+
+int SourceListModel::id_at(int row) const
+{
+    return row >= 0 && row < rows_.size() ? rows_[row].id : -1;
+}
+
+QString SourceListModel::path_at(int row) const
+{
+    return row >= 0 && row < rows_.size() ? rows_[row].path : QString();
+}
+
+QString SourceListModel::duration_at(int row) const
+{
+    return row >= 0 && row < rows_.size() ? rows_[row].duration : QString();
+}
+
+QString SourceListModel::progress_at(int row) const
+{
+    return row >= 0 && row < rows_.size() ? rows_[row].progress : QString();
+}
+
+void SourceListModel::set_duration(int id, const QString &duration)
+{
+    set_cell(row_of(id), duration_column, &Row::duration, duration);
+}
+
+bool SourceListModel::begin_conversion(int id)
+{
+    const int row = row_of(id);
+    if (row < 0)
+        return false;
+    rows_[row].takes_percents = true;
+    return true;
+}
+
+void SourceListModel::show_percent(int id, int percent)
+{
+    const int row = row_of(id);
+    if (row < 0 || !rows_[row].takes_percents)
+        return;
+    // Shown as it comes, above 100 too: the engine's count may exceed the
+    // packets counted beforehand.
+    set_cell(row, progress_column, &Row::progress, QStringLiteral("%1%").arg(percent));
+}
+
+void SourceListModel::end_conversion(int id, const QString &status)
+{
+    const int row = row_of(id);
+    if (row < 0)
+        return;
+    rows_[row].takes_percents = false;
+    set_cell(row, progress_column, &Row::progress, status);
+}
+
+std::vector<BatchRow> SourceListModel::batch_rows() const
+{
+    std::vector<BatchRow> rows;
+    rows.reserve(rows_.size());
+    for (const Row &row : rows_)
+        rows.push_back({row.id, QFile::encodeName(row.path).toStdString()});
+    return rows;
+}
+
+void SourceListModel::set_cell(int row, Column column, QString Row::*field, const QString &text)
+{
+    if (row < 0 || row >= rows_.size() || rows_[row].*field == text)
+        return;
+    rows_[row].*field = text;
+    const QModelIndex cell = index(row, column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole});
+}
