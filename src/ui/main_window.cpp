@@ -1,25 +1,103 @@
 #include "ui/main_window.h"
 
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
+#include <QLineEdit>
+#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
+#include <QStandardPaths>
+#include <QStyledItemDelegate>
+#include <QTreeView>
 
-
+#include "jobs/format_tables.h"
 #include "platform/dialog_units.h"
+#include "platform/file_dialogs.h"
 #include "platform/frameless_window.h"
+#include "profiles/vocabularies.h"
+#include "ui/source_list_model.h"
+#include "ui/source_prober.h"
 
 namespace {
 
 enum : int {
-    minimise_button = 1047,
+    output_folder_field = 1001,
+    description_text = 1002,
+    help_button = 1006,
+    about_button = 1007,
+    source_list_view = 1015,
+    convert_button = 1018,
+    advanced_button = 1024,
+    format_list = 1033,
+    browse_button = 1034,
+    category_list = 1035,
     close_button = 1046,
+    minimise_button = 1047,
+    source_group = 1048,
+    output_group = 1049,
+    add_file_button = 3,
+    remove_button = 4,
 };
 
 const TemplateRow main_window_rows[] = {
     {minimise_button, ControlKind::PushButton, nullptr, 362, 0, 14, 14},
     {close_button, ControlKind::PushButton, nullptr, 383, 0, 32, 14},
+    {help_button, ControlKind::PushButton, nullptr, 222, 31, 50, 14},
+    {about_button, ControlKind::PushButton, nullptr, 281, 30, 50, 14},
+    {-1, ControlKind::EtchedLine, nullptr, 10, 57, 405, 1, true},
+    {description_text, ControlKind::StaticText,
+     "Quorvane is an easy-to-use media conversion application, which allows you to convert "
+     "video and audio files among MP4, FLV, AVI, WMV, MPG, RM, MOV, MP3, AAC, WMA, etc.",
+     18, 63, 385, 20},
+    {source_group, ControlKind::GroupBox, nullptr, 18, 86, 385, 102},
+    {-1, ControlKind::StaticText, "1. Import your audio or video files with drag and drop", 27, 86,
+     183, 8},
+    {source_list_view, ControlKind::ListView, nullptr, 28, 100, 301, 80},
+    {add_file_button, ControlKind::PushButton, "Add File", 336, 100, 52, 17},
+    {remove_button, ControlKind::PushButton, "Remove", 336, 124, 52, 17},
+    {output_group, ControlKind::GroupBox, nullptr, 18, 198, 386, 70},
+    {-1, ControlKind::StaticText, "2. Output settings", 27, 198, 61, 11},
+    {-1, ControlKind::StaticText, "Mode:", 40, 214, 24, 14},
+    {category_list, ControlKind::DropDownList, nullptr, 71, 212, 202, 12},
+    {-1, ControlKind::StaticText, "Format:", 34, 231, 30, 14},
+    {format_list, ControlKind::DropDownList, nullptr, 71, 229, 202, 12},
+    {advanced_button, ControlKind::PushButton, "Advanced", 279, 224, 88, 17},
+    {-1, ControlKind::StaticText, "Save to:", 32, 249, 30, 12},
+    {output_folder_field, ControlKind::Edit, nullptr, 71, 247, 270, 14},
+    {browse_button, ControlKind::PushButton, "...", 345, 247, 14, 14},
+    {convert_button, ControlKind::PushButton, "Convert", 159, 276, 73, 20},
 };
+
+// The bitmap buttons: their skin pictures and the size of those pictures,
+// which each button takes on.
+struct PictureButton {
+    int number;
+    int normal, pressed, hover;
+    QSize size;
+};
+const PictureButton picture_buttons[] = {
+    {minimise_button, 173, 171, 172, {30, 22}},   {close_button, 175, 176, 174, {48, 22}},
+    {help_button, 136, 137, 137, {60, 55}},       {about_button, 132, 133, 133, {60, 55}},
+    {add_file_button, 169, 166, 166, {90, 27}},   {remove_button, 170, 168, 168, {90, 27}},
+    {advanced_button, 164, 162, 162, {131, 31}},  {convert_button, 165, 163, 163, {131, 31}},
+    {browse_button, 178, 179, 179, {31, 22}},
+};
+
+// The Help and About pictures sit in the skin's header, not where the
+// template put their buttons.
+const QPoint help_button_place(360, 34);
+const QPoint about_button_place(440, 34);
+
+// The source list's columns, in pixels.
+constexpr int column_widths[SourceListModel::column_count] = {275, 85, 85};
+constexpr int source_row_height = 25;
+
+const char application_name[] = "Quorvane";
 
 // The title band buttons take the size of their pictures, 30x22 and 48x22.
 struct TitleButtonLook {
@@ -55,19 +133,41 @@ void draw_plain_background(QPainter &painter, const QRect &area)
     painter.fillRect(QRect(0, 0, area.width(), title_band_height), QColor(35, 47, 68));
 }
 
+// Rows of the source list's fixed height.
+class FixedRowHeight : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), source_row_height};
+    }
+};
+
+// The user's music folder when it exists; else none.
+QString music_folder()
+{
+    const QString folder = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    return !folder.isEmpty() && QFileInfo(folder).isDir() ? QDir::toNativeSeparators(folder)
+                                                          : QString();
+}
+
 }  // namespace
 
-MainWindow::MainWindow(QWidget *parent) : QDialog(parent, Qt::Window)
+MainWindow::MainWindow(QWidget *parent)
+    : QDialog(parent, Qt::Window),
+      source_list_(new SourceListModel(this)),
+      prober_(new SourceProber(this))
 {
     new FramelessWindow(this);
-    setWindowTitle(QStringLiteral("Quorvane"));
+    setWindowTitle(QString::fromLatin1(application_name));
     setFont(template_font());
     setFixedSize(window_size);
+    setAcceptDrops(true);
     create_controls();
-    connect_title_buttons();
-    // The window manager's key for closing has no frame to reach here by.
-    auto *alt_f4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
-    connect(alt_f4, &QShortcut::activated, this, &QWidget::close);
+    set_up_source_list();
+    set_up_output_settings();
+    connect_commands();
+    settings_.valid = 0;
 }
 
 void MainWindow::create_controls()
@@ -75,14 +175,152 @@ void MainWindow::create_controls()
     create_template_controls(this, main_window_rows);
     for (const TitleButtonLook &look : title_button_looks)
         style_title_button(find_control_as<QPushButton>(this, look.number), look);
+    place_picture_buttons();
+    list_view_ = find_control_as<QAbstractItemView>(this, source_list_view);
+    category_list_ = find_control_as<QComboBox>(this, category_list);
+    format_list_ = find_control_as<QComboBox>(this, format_list);
+    output_folder_ = find_control_as<QLineEdit>(this, output_folder_field);
+    convert_button_ = find_control_as<QPushButton>(this, convert_button);
 }
 
-void MainWindow::connect_title_buttons()
+void MainWindow::place_picture_buttons()
+{
+    for (const PictureButton &button : picture_buttons)
+        find_control(this, button.number)->resize(button.size);
+    find_control(this, help_button)->move(help_button_place);
+    find_control(this, about_button)->move(about_button_place);
+}
+
+void MainWindow::set_up_source_list()
+{
+    auto *view = qobject_cast<QTreeView *>(list_view_);
+    view->setModel(source_list_);
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setIconSize(QSize(12, 12));
+    view->setItemDelegate(new FixedRowHeight(view));
+    view->setTextElideMode(Qt::ElideRight);
+    view->header()->setStretchLastSection(false);
+    view->header()->setDefaultAlignment(Qt::AlignCenter);
+    for (int column = 0; column < SourceListModel::column_count; ++column)
+        view->setColumnWidth(column, column_widths[column]);
+}
+
+void MainWindow::set_up_output_settings()
+{
+    for (const char *category : category_names)
+        category_list_->addItem(QString::fromLatin1(category));
+    category_list_->setCurrentIndex(0);
+    fill_format_list();
+    output_folder_->setText(music_folder());
+}
+
+void MainWindow::connect_commands()
 {
     connect(find_control_as<QPushButton>(this, minimise_button), &QPushButton::clicked, this,
             [this] { minimise_window(this); });
     connect(find_control_as<QPushButton>(this, close_button), &QPushButton::clicked, this,
             [this] { post_close_request(this); });
+    connect(find_control_as<QPushButton>(this, about_button), &QPushButton::clicked, this,
+            &MainWindow::open_about);
+    connect(find_control_as<QPushButton>(this, help_button), &QPushButton::clicked, this,
+            &MainWindow::open_help);
+    connect(find_control_as<QPushButton>(this, add_file_button), &QPushButton::clicked, this,
+            &MainWindow::add_files_command);
+    connect(find_control_as<QPushButton>(this, remove_button), &QPushButton::clicked, this,
+            &MainWindow::remove_files_command);
+    connect(find_control_as<QPushButton>(this, browse_button), &QPushButton::clicked, this,
+            &MainWindow::browse_for_output_folder);
+    connect(find_control_as<QPushButton>(this, advanced_button), &QPushButton::clicked, this,
+            &MainWindow::open_advanced_settings);
+    connect(category_list_, &QComboBox::currentIndexChanged, this, &MainWindow::category_changed);
+    connect(format_list_, &QComboBox::currentIndexChanged, this, &MainWindow::format_changed);
+    // The window manager's key for closing has no frame to reach here by.
+    auto *alt_f4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
+    connect(alt_f4, &QShortcut::activated, this, &QWidget::close);
+}
+
+void MainWindow::fill_format_list()
+{
+    const int category = category_list_->currentIndex();
+    if (category < 0)
+        return;
+    // Filled quietly: the category change that asked for it clears valid.
+    const QSignalBlocker quiet(format_list_);
+    format_list_->clear();
+    for (const FormatEntry &format : formats_of_category(category))
+        format_list_->addItem(QString::fromLatin1(format.display_name));
+    format_list_->setCurrentIndex(0);
+}
+
+void MainWindow::category_changed()
+{
+    fill_format_list();
+    settings_.valid = 0;
+}
+
+void MainWindow::format_changed()
+{
+    settings_.valid = 0;
+}
+
+void MainWindow::browse_for_output_folder()
+{
+    const QString folder = browse_for_folder(this, output_folder_->text());
+    if (!folder.isEmpty())
+        output_folder_->setText(QDir::toNativeSeparators(folder));
+}
+
+QString MainWindow::category_text() const
+{
+    return category_list_->currentText();
+}
+
+int MainWindow::format_position() const
+{
+    return format_list_->currentIndex();
+}
+
+void MainWindow::apply_advanced_settings(const ProfilePreset &preset)
+{
+    apply_preset(preset, settings_);
+}
+
+void MainWindow::open_advanced_settings()
+{
+    show_message_box(QStringLiteral("Advanced Settings are not available yet."),
+                     QString::fromLatin1(application_name));
+}
+
+void MainWindow::open_help()
+{
+    show_message_box(QStringLiteral("Help is not available yet."),
+                     QString::fromLatin1(application_name));
+}
+
+void MainWindow::open_about()
+{
+    show_message_box(QStringLiteral("The About box is not available yet."),
+                     QString::fromLatin1(application_name));
+}
+
+void MainWindow::show_message_box(const QString &text, const QString &caption)
+{
+    QMessageBox::information(this, caption, text);
+}
+
+void MainWindow::keyPressEvent(QKeyEvent *event)
+{
+    // A dialog's Enter with no push button to take it ends the dialog; a
+    // focused push button takes Enter as its own click before it gets here.
+    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+    if (enter && modifiers == Qt::NoModifier) {
+        accept();
+        return;
+    }
+    QDialog::keyPressEvent(event);
 }
 
 void MainWindow::paintEvent(QPaintEvent *)

@@ -2,8 +2,15 @@
 // of minimising or closing it.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+#include <QFileInfo>
+#include <QGroupBox>
 #include <QImage>
+#include <QLabel>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QStandardPaths>
+#include <QTreeView>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWindow>
@@ -12,8 +19,11 @@
 #include <functional>
 #include <memory>
 
+#include "jobs/format_tables.h"
 #include "platform/dialog_units.h"
+#include "platform/file_dialogs.h"
 #include "platform/frameless_window.h"
+#include "profiles/profile_catalogue.h"
 #include "qt_test_application.h"
 #include "ui/main_window.h"
 
@@ -50,6 +60,172 @@ TEST_F(ShownMainWindow, HasItsTitleButtonsInTheBandAtTheirTemplatePlaces)
     EXPECT_EQ(button(1046)->pos(), QPoint(575, 0));
     EXPECT_LE(button(1046)->geometry().right(), 631);
     EXPECT_LE(button(1046)->geometry().bottom(), title_band_height - 1);
+}
+
+// Where each control of the window sits, in pixels, and what it says. The
+// bitmap buttons keep their template corner and take their pictures' size;
+// Help and About sit in the header instead.
+struct PlacedControl {
+    int number;
+    const char *text;
+    QRect place;
+};
+
+const PlacedControl numbered_controls[] = {
+    {1047, nullptr, QRect(dialog_rect_to_pixels(362, 0, 0, 0).topLeft(), QSize(30, 22))},
+    {1046, nullptr, QRect(dialog_rect_to_pixels(383, 0, 0, 0).topLeft(), QSize(48, 22))},
+    {1006, nullptr, QRect(360, 34, 60, 55)},
+    {1007, nullptr, QRect(440, 34, 60, 55)},
+    {1002,
+     "Quorvane is an easy-to-use media conversion application, which allows you to convert video "
+     "and audio files among MP4, FLV, AVI, WMV, MPG, RM, MOV, MP3, AAC, WMA, etc.",
+     dialog_rect_to_pixels(18, 63, 385, 20)},
+    {1048, "", dialog_rect_to_pixels(18, 86, 385, 102)},
+    {1015, nullptr, dialog_rect_to_pixels(28, 100, 301, 80)},
+    {3, "Add File", QRect(dialog_rect_to_pixels(336, 100, 0, 0).topLeft(), QSize(90, 27))},
+    {4, "Remove", QRect(dialog_rect_to_pixels(336, 124, 0, 0).topLeft(), QSize(90, 27))},
+    {1049, "", dialog_rect_to_pixels(18, 198, 386, 70)},
+    {1035, nullptr, dialog_rect_to_pixels(71, 212, 202, 12)},
+    {1033, nullptr, dialog_rect_to_pixels(71, 229, 202, 12)},
+    {1024, "Advanced", QRect(dialog_rect_to_pixels(279, 224, 0, 0).topLeft(), QSize(131, 31))},
+    {1001, "", dialog_rect_to_pixels(71, 247, 270, 14)},
+    {1034, "...", QRect(dialog_rect_to_pixels(345, 247, 0, 0).topLeft(), QSize(31, 22))},
+    {1018, "Convert", QRect(dialog_rect_to_pixels(159, 276, 0, 0).topLeft(), QSize(131, 31))},
+};
+
+const PlacedControl unnumbered_texts[] = {
+    {-1, "1. Import your audio or video files with drag and drop", dialog_rect_to_pixels(27, 86, 183, 8)},
+    {-1, "2. Output settings", dialog_rect_to_pixels(27, 198, 61, 11)},
+    {-1, "Mode:", dialog_rect_to_pixels(40, 214, 24, 14)},
+    {-1, "Format:", dialog_rect_to_pixels(34, 231, 30, 14)},
+    {-1, "Save to:", dialog_rect_to_pixels(32, 249, 30, 12)},
+};
+
+QString text_of(QWidget *control)
+{
+    if (auto *button = qobject_cast<QPushButton *>(control))
+        return button->text();
+    if (auto *label = qobject_cast<QLabel *>(control))
+        return label->text();
+    if (auto *group = qobject_cast<QGroupBox *>(control))
+        return group->title();
+    if (auto *field = qobject_cast<QLineEdit *>(control))
+        return field->text();
+    return {};
+}
+
+TEST_F(ShownMainWindow, HasEveryControlAtItsPlaceWithItsText)
+{
+    for (const PlacedControl &expected : numbered_controls) {
+        QWidget *control = find_control(window.get(), expected.number);
+        ASSERT_NE(control, nullptr) << expected.number;
+        EXPECT_EQ(control->geometry(), expected.place) << "control " << expected.number;
+        EXPECT_TRUE(control->isVisible()) << "control " << expected.number;
+        // The title and picture buttons show no text of their own, the
+        // output folder shows the music folder.
+        if (expected.text && expected.number != 1001) {
+            EXPECT_EQ(text_of(control), QString::fromUtf8(expected.text)) << expected.number;
+        }
+    }
+    for (const PlacedControl &expected : unnumbered_texts) {
+        QLabel *label = nullptr;
+        for (QLabel *candidate : window->findChildren<QLabel *>()) {
+            if (candidate->text() == QString::fromUtf8(expected.text))
+                label = candidate;
+        }
+        ASSERT_NE(label, nullptr) << expected.text;
+        EXPECT_EQ(label->geometry(), expected.place) << expected.text;
+    }
+}
+
+TEST_F(ShownMainWindow, ShowsTheSourceListsThreeCentredColumns)
+{
+    auto *list = find_control_as<QTreeView>(window.get(), 1015);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->model()->columnCount(), 3);
+    const char *const headings[] = {"File Name", "Duration", "Progress"};
+    const int widths[] = {275, 85, 85};
+    for (int column = 0; column < 3; ++column) {
+        EXPECT_EQ(list->model()->headerData(column, Qt::Horizontal).toString(), headings[column]);
+        EXPECT_EQ(list->columnWidth(column), widths[column]) << headings[column];
+        EXPECT_EQ(list->model()->headerData(column, Qt::Horizontal, Qt::TextAlignmentRole)
+                      .value<Qt::Alignment>(),
+                  Qt::AlignCenter);
+    }
+    EXPECT_EQ(list->selectionBehavior(), QAbstractItemView::SelectRows);
+    EXPECT_EQ(list->selectionMode(), QAbstractItemView::ExtendedSelection);
+}
+
+TEST_F(ShownMainWindow, StartsWithTheMusicFolderWhenItExists)
+{
+    const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
+    const QString expected = QFileInfo(music).isDir() ? music : QString();
+    EXPECT_EQ(find_control_as<QLineEdit>(window.get(), 1001)->text(), expected);
+}
+
+TEST_F(ShownMainWindow, ListsTheCategoriesWithVideoChosenAndItsFormats)
+{
+    auto *categories = find_control_as<QComboBox>(window.get(), 1035);
+    auto *formats = find_control_as<QComboBox>(window.get(), 1033);
+    ASSERT_EQ(categories->count(), 5);
+    const char *const expected[] = {"Video", "Audio", "Device", "Online Video", "HTML5 Embed Video"};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(categories->itemText(i), expected[i]);
+    EXPECT_EQ(categories->currentText(), "Video");
+
+    for (int category = 0; category < 5; ++category) {
+        categories->setCurrentIndex(category);
+        const std::span<const FormatEntry> table = formats_of_category(category);
+        ASSERT_EQ(formats->count(), static_cast<int>(table.size())) << expected[category];
+        for (int i = 0; i < formats->count(); ++i)
+            EXPECT_EQ(formats->itemText(i), table[i].display_name) << expected[category];
+        EXPECT_EQ(formats->currentIndex(), 0) << expected[category];
+    }
+    categories->setCurrentIndex(0);
+    EXPECT_EQ(formats->count(), 17);
+    EXPECT_EQ(formats->currentText(), "MPEG-4 Video Files (*.mp4)");
+}
+
+// Settings confirmed in Advanced Settings serve the format they were chosen
+// for: any change of category or format gives them up.
+TEST_F(ShownMainWindow, ForgetsAdvancedSettingsWhenTheCategoryOrFormatChanges)
+{
+    auto *categories = find_control_as<QComboBox>(window.get(), 1035);
+    auto *formats = find_control_as<QComboBox>(window.get(), 1033);
+    ProfilePreset confirmed{};
+    confirmed.confirmed = 1;
+    EXPECT_EQ(window->settings().valid, 0);
+
+    window->apply_advanced_settings(confirmed);
+    ASSERT_EQ(window->settings().valid, 1);
+    categories->setCurrentIndex(1);
+    EXPECT_EQ(window->settings().valid, 0);
+    EXPECT_EQ(formats->currentText(), "MP3 Files (*.mp3)");
+    EXPECT_EQ(formats->count(), 11);
+
+    window->apply_advanced_settings(confirmed);
+    formats->setCurrentIndex(2);
+    EXPECT_EQ(window->settings().valid, 0);
+}
+
+TEST_F(ShownMainWindow, KeepsTheOutputFolderWhenTheBrowserIsCancelled)
+{
+    auto *folder = find_control_as<QLineEdit>(window.get(), 1001);
+    folder->setText("/somewhere/else");
+    QString browser_started_in;
+    QString answer;
+    set_folder_browser([&](QWidget *, const QString &start) {
+        browser_started_in = start;
+        return answer;
+    });
+    button(1034)->click();
+    EXPECT_EQ(browser_started_in, "/somewhere/else");
+    EXPECT_EQ(folder->text(), "/somewhere/else");
+
+    answer = "/chosen/folder";
+    button(1034)->click();
+    EXPECT_EQ(folder->text(), "/chosen/folder");
+    set_folder_browser({});
 }
 
 TEST_F(ShownMainWindow, DrawsTheTitleNearWhiteInTheBandTwentyPixelsFromTheLeft)
@@ -96,6 +272,12 @@ TEST(MainWindowClosing, EndsTheRunOnTheCloseButtonEscapeAltF4AndTheWindowManager
         {"Escape", [](MainWindow &window) { QTest::keyClick(&window, Qt::Key_Escape); }},
         {"Alt+F4", [](MainWindow &window) { QTest::keyClick(&window, Qt::Key_F4, Qt::AltModifier); }},
         {"window manager", [](MainWindow &window) { window.windowHandle()->close(); }},
+        {"Enter in the folder field",
+         [](MainWindow &window) {
+             QWidget *field = find_control(&window, 1001);
+             field->setFocus();
+             QTest::keyClick(field, Qt::Key_Return);
+         }},
     };
     for (const Way &way : ways) {
         MainWindow window;
@@ -107,6 +289,30 @@ TEST(MainWindowClosing, EndsTheRunOnTheCloseButtonEscapeAltF4AndTheWindowManager
         EXPECT_TRUE(process_events_until([&] { return finished.count() == 1; })) << way.name;
         EXPECT_FALSE(window.isVisible()) << way.name;
     }
+}
+
+// A focused push button takes Enter as its own click; the window stays.
+TEST(MainWindowClosing, LeavesEnterOnAFocusedPushButtonToTheButton)
+{
+    ensure_application();
+    MainWindow window;
+    QSignalSpy finished(&window, &QDialog::finished);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    int chooser_openings = 0;
+    set_file_chooser([&](QWidget *, const QString &) {
+        ++chooser_openings;
+        return QStringList();
+    });
+    QWidget *add_file = find_control(&window, 3);
+    add_file->setFocus();
+    QTest::keyClick(add_file, Qt::Key_Return);
+    QCoreApplication::processEvents();
+    set_file_chooser({});
+    EXPECT_EQ(chooser_openings, 1);
+    EXPECT_EQ(finished.count(), 0);
+    EXPECT_TRUE(window.isVisible());
 }
 
 }  // namespace

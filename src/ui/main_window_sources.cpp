@@ -1,0 +1,138 @@
+// The main window's source list commands: Add File, dropping files on the
+// window, and Remove.
+#include <QAbstractItemView>
+#include <QDragEnterEvent>
+#include <QDropEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QItemSelectionModel>
+#include <QMetaObject>
+
+#include <algorithm>
+
+#include "platform/dropped_files.h"
+#include "platform/file_dialogs.h"
+#include "ui/main_window.h"
+#include "ui/source_list_model.h"
+#include "ui/source_prober.h"
+
+namespace {
+
+// Up to this many files arriving at once are probed on the window's thread,
+// where their rows appear complete; more go to the prober, so that the
+// window keeps answering while they are read.
+constexpr qsizetype probed_on_window_thread = 3;
+
+SourceProbe probe_path(const QString &path)
+{
+    return probe_source(QFile::encodeName(path).toStdString());
+}
+
+QString duration_of(const SourceProbe &probe)
+{
+    return QString::fromStdString(probe.duration);
+}
+
+QString absolute_path(const QString &path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+}  // namespace
+
+void MainWindow::add_files_command()
+{
+    // Built afresh for every opening, from the format tables.
+    add_files(choose_files_to_open(this, QString::fromStdString(add_file_filter())));
+}
+
+void MainWindow::add_files(const QStringList &paths)
+{
+    const bool on_window_thread = paths.size() <= probed_on_window_thread;
+    for (const QString &given : paths) {
+        const QString path = absolute_path(given);
+        if (on_window_thread) {
+            source_list_->append_source(path, duration_of(probe_path(path)));
+            continue;
+        }
+        const int id = source_list_->append_source(path);
+        prober_->probe(path, [this, id](const SourceProbe &probe) {
+            source_list_->set_duration(id, duration_of(probe));
+        });
+    }
+}
+
+void MainWindow::dragEnterEvent(QDragEnterEvent *event)
+{
+    if (!dropped_local_files(event->mimeData()).isEmpty())
+        event->acceptProposedAction();
+}
+
+void MainWindow::dropEvent(QDropEvent *event)
+{
+    const QStringList files = dropped_local_files(event->mimeData());
+    if (files.isEmpty())
+        return;
+    event->acceptProposedAction();
+    // The dragging program waits until the drop has been answered: the files
+    // are probed, and refused ones reported, only after that.
+    QMetaObject::invokeMethod(
+        this, [this, files] { add_dropped_files(files); }, Qt::QueuedConnection);
+}
+
+void MainWindow::add_dropped_files(const QStringList &paths)
+{
+    const bool on_window_thread = paths.size() <= probed_on_window_thread;
+    for (const QString &given : paths) {
+        const QString path = absolute_path(given);
+        if (on_window_thread) {
+            take_dropped_file(path, probe_path(path));
+            show_pending_warnings();
+            continue;
+        }
+        // The prober hands its results over in order, so the rows keep the
+        // drop's order.
+        prober_->probe(path, [this, path](const SourceProbe &probe) {
+            take_dropped_file(path, probe);
+            show_pending_warnings();
+        });
+    }
+}
+
+bool MainWindow::probing_sources() const
+{
+    return prober_->busy();
+}
+
+void MainWindow::take_dropped_file(const QString &path, const SourceProbe &probe)
+{
+    if (is_supported_media(probe))
+        source_list_->append_source(path, duration_of(probe));
+    else
+        pending_warnings_.append(
+            QString::fromStdString(unsupported_file_warning(path.toStdString())));
+}
+
+void MainWindow::show_pending_warnings()
+{
+    // Each message box runs an event loop of its own, in which more refused
+    // files may arrive: they wait their turn behind the box shown now.
+    if (showing_warnings_)
+        return;
+    showing_warnings_ = true;
+    while (!pending_warnings_.isEmpty())
+        show_message_box(pending_warnings_.takeFirst(),
+                         QString::fromLatin1(unsupported_file_caption));
+    showing_warnings_ = false;
+}
+
+void MainWindow::remove_files_command()
+{
+    QList<int> rows;
+    for (const QModelIndex &index : list_view_->selectionModel()->selectedRows())
+        rows.append(index.row());
+    // From the bottom up, so that the rows still to go keep their positions.
+    std::sort(rows.begin(), rows.end(), std::greater<>());
+    for (int row : rows)
+        source_list_->removeRow(row);
+}
