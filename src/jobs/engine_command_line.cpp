@@ -2,6 +2,11 @@
 
 #include <memory>
 
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+}
+
 int count_packets(const char *path)
 {
     AVFormatContext *context = nullptr;

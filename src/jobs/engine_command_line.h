@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ffmpeg.h"
+#include "engine/engine.h"
 #include "jobs/conversion_settings.h"
 
 // The number of packets of every stream in the file, or -1 when it cannot be

@@ -10,7 +10,7 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "engine/ffmpeg.h"
+#include "engine/engine.h"
 
 namespace {
 

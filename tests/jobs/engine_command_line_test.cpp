@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <cstdarg>
 #include <fstream>
+#include <string>
 
+#include "ffmpeg_headers.h"
 #include "jobs/engine_command_line.h"
 #include "test_media.h"
 
@@ -104,7 +107,19 @@ TEST(ConvertFile, SourcesWithoutPacketsNeverReachTheEngine)
 {
     const std::string path = media_dir() + "/not-media-either.bin";
     std::ofstream(path) << "still not media";
-    step_count = 77;  // the engine would reset this on any run
-    EXPECT_EQ(convert_file(video_job(), path.c_str(), "out.mp4", nullptr, 0), -1);
-    EXPECT_EQ(step_count, 77);
+    // The engine names an input it cannot open in its log; nothing else
+    // here would.
+    static std::string log;
+    log.clear();
+    av_log_set_callback([](void *, int level, const char *format, va_list args) {
+        if (level > AV_LOG_ERROR)
+            return;
+        char line[1024];
+        vsnprintf(line, sizeof line, format, args);
+        log += line;
+    });
+    const int result = convert_file(video_job(), path.c_str(), "out.mp4", nullptr, 0);
+    av_log_set_callback(av_log_default_callback);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(log.find(path), std::string::npos) << log;
 }

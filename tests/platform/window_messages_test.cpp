@@ -7,8 +7,11 @@
 #include <QThread>
 #include <QTimer>
 
+#include <unistd.h>
+
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -16,8 +19,9 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ffmpeg.h"
+#include "engine/engine.h"
 #include "platform/window_messages.h"
+#include "test_media.h"
 
 using namespace std::chrono_literals;
 
@@ -246,18 +250,40 @@ TEST_F(WindowMessages, EngineProgressReachesTheWindowThroughTheInstalledPoster)
         return 0;
     });
 
-    host_window = static_cast<HostWindow>(static_cast<HWND>(&window));
-    host_row = 3;
-    packet_total = 200;
-    step_count = 100;
-    int posted = -1;
-    std::thread engine([&] { posted = post_progress(-1); });
+    // A real run on a worker thread, as the batch makes it: a WAV copied
+    // to WAV, with a packet total small enough for several percents.
+    const std::string output =
+        (std::filesystem::temp_directory_path() / ("quorvane-progress-" + std::to_string(getpid()) + ".wav"))
+            .string();
+    std::vector<std::string> words = {"start", "-y", "-i", clip_wav_pcm(), output};
+    std::vector<char *> vector;
+    for (std::string &word : words)
+        vector.push_back(word.data());
+    vector.push_back(nullptr);
+    set_engine_host({.handles_signals = false, .has_terminal = false});
+    std::atomic<bool> finished = false;
+    int result = -1;
+    std::thread engine([&] {
+        result = run_engine(static_cast<int>(words.size()), vector.data(), 4, 0,
+                            static_cast<HostWindow>(static_cast<HWND>(&window)), 3);
+        finished = true;
+    });
+    const bool ended = process_events_until([&] { return finished.load(); });
     engine.join();
-    host_window = nullptr;
+    std::filesystem::remove(output);
+    ASSERT_TRUE(ended);
+    EXPECT_EQ(result, 0);
 
-    EXPECT_EQ(posted, 50);
-    EXPECT_TRUE(process_events_until([&] { return !progress.empty(); }));
-    EXPECT_EQ(progress, (std::vector<std::pair<WPARAM, LPARAM>>{{3, 50}}));
+    // Posted messages may still wait in the queue when the run returns.
+    process_events_until([&] { return !progress.empty() && progress.back().second >= 100; });
+    ASSERT_FALSE(progress.empty());
+    for (size_t i = 0; i < progress.size(); i++) {
+        EXPECT_EQ(progress[i].first, 3u);
+        if (i > 0) {
+            EXPECT_GT(progress[i].second, progress[i - 1].second);
+        }
+    }
+    EXPECT_GE(progress.back().second, 100);
 }
 
 }  // namespace
