@@ -289,9 +289,14 @@ TEST(ConvertProgram, BadInputGetsOneLineAndItsStatus)
         }
     }
     EXPECT_THAT(file_names_in(folder.path()), ElementsAre("a.wav", "sub"));
+}
 
+TEST(ConvertProgram, RefusesAnOutputFolderItCannotWrite)
+{
     if (geteuid() == 0)
         GTEST_SKIP() << "the super-user may write into any folder";
+    Folder folder;
+    copy_clip(folder, clip_wav_pcm(), "a.wav");
     fs::create_directories(folder.file("read-only"));
     fs::permissions(folder.file("read-only"), fs::perms::owner_read | fs::perms::owner_exec);
     const ProgramRun run = run_convert_in(folder.path(), {"-c", "Audio", "-o", "read-only", "a.wav"});
