@@ -1,6 +1,7 @@
 #include "cli/batch_run.h"
 
 #include "cli/progress_display.h"
+#include "cli/stop_signals.h"
 
 #include <poll.h>
 #include <signal.h>
@@ -35,14 +36,9 @@ void note_interrupt(int signal_number)
 
 }  // namespace
 
-// No SA_RESTART: the signal must wake the poll.
 void catch_interrupts()
 {
-    struct sigaction action {};
-    action.sa_handler = note_interrupt;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    handle_stop_signals(note_interrupt);
     signal(SIGPIPE, SIG_IGN);
 }
 

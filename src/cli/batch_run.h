@@ -34,9 +34,9 @@ class ProgressDisplay;
 // Microseconds of the steady clock.
 int64_t steady_now();
 
-// From here on SIGINT and SIGTERM are noted instead of ending the process,
-// so that a batch can stop its files and clean up. Installed once, before
-// any output name is claimed.
+// From here on the stop signals (stop_signals.h) are noted instead of
+// ending the process, so that a batch can stop its files and clean up.
+// Installed once, before any output name is claimed.
 void catch_interrupts();
 
 // The number of the signal that interrupted this process, or 0.

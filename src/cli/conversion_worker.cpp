@@ -1,5 +1,6 @@
 #include "cli/conversion_worker.h"
 
+#include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "jobs/engine_command_line.h"
 #include "jobs/format_context.h"
@@ -19,6 +20,7 @@ extern "C" {
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
+#include <initializer_list>
 
 namespace {
 
@@ -66,15 +68,6 @@ void log_noting_errors(void *context, int level, const char *format, va_list arg
     if (level <= AV_LOG_ERROR)
         error_logged = true;
     av_log_default_callback(context, level, format, arguments);
-}
-
-void install_stop_handlers()
-{
-    struct sigaction action {};
-    action.sa_handler = stop_on_signal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
 }
 
 // Standard input is the user's terminal, which is the parent's to read;
@@ -216,18 +209,18 @@ bool start_worker(const ConversionSettings &settings, const std::string &source,
         return false;
     }
     fflush(nullptr);
-    // Held back until the worker has its own handlers: an interrupt in
+    // Held back until the worker has its own handlers: a stop signal in
     // between must stop the worker, not run the parent's handler in it.
-    sigset_t stop_signals, previous_mask;
-    sigemptyset(&stop_signals);
-    sigaddset(&stop_signals, SIGINT);
-    sigaddset(&stop_signals, SIGTERM);
-    sigprocmask(SIG_BLOCK, &stop_signals, &previous_mask);
+    sigset_t held_back, previous_mask;
+    sigemptyset(&held_back);
+    for (int signal_number : {SIGINT, SIGHUP, SIGTERM})
+        sigaddset(&held_back, signal_number);
+    sigprocmask(SIG_BLOCK, &held_back, &previous_mask);
     const pid_t pid = fork();
     if (pid == 0) {
         close(progress[0]);
         close(messages[0]);
-        install_stop_handlers();
+        handle_stop_signals(stop_on_signal);
         sigprocmask(SIG_SETMASK, &previous_mask, nullptr);
         run_worker(settings, source, output, progress[1], messages[1]);
     }

@@ -14,7 +14,7 @@
 enum WorkerStatus : int {
     worker_done = 0,
     worker_failed = 1,
-    worker_stopped = 2,  // a stop was asked for: SIGINT or SIGTERM
+    worker_stopped = 2,  // a stop signal came (stop_signals.h)
 };
 
 struct Worker {

@@ -48,6 +48,10 @@ inline pid_t start_program(const std::string &folder, const std::string &program
         return child;
     if (own_group)
         setpgid(0, 0);
+    // As a shell starts a job in the foreground, even when this test was
+    // started in the background with interrupts ignored.
+    signal(SIGINT, SIG_DFL);
+    signal(SIGHUP, SIG_DFL);
     if (chdir(folder.c_str()) != 0 || !freopen("/dev/null", "r", stdin) || !freopen(out_path.c_str(), "w", stdout) ||
         !freopen(err_path.c_str(), "w", stderr))
         _exit(127);
