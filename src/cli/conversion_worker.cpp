@@ -3,7 +3,7 @@
 #include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "jobs/engine_command_line.h"
-#include "jobs/format_context.h"
+#include "jobs/ffmpeg_owners.h"
 #include "jobs/source_files.h"
 
 extern "C" {

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdarg>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -93,6 +94,19 @@ TEST(CountPackets, CountsEveryStreamsPackets)
     // 2 s of 25 fps video and of 1024-sample AAC frames at 44.1 kHz.
     EXPECT_GE(packets, 50 + 86) << "duration " << duration;
     EXPECT_LE(packets, 52 + 89) << "duration " << duration;
+}
+
+TEST(CountPackets, GivesMinusOneOnceAskedToStop)
+{
+    const std::string clip = clip_mp4_h264_aac();
+    std::atomic<bool> stop = false;
+    EXPECT_GT(count_packets(clip.c_str(), &stop), 0);
+    stop = true;
+    EXPECT_EQ(count_packets(clip.c_str(), &stop), -1);
+    const std::string output = media_dir() + "/never-converted.mp4";
+    std::filesystem::remove(output);
+    EXPECT_EQ(convert_file(video_job(), clip.c_str(), output.c_str(), nullptr, 0, &stop), -1);
+    EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 TEST(CountPackets, FilesThatAreNotMediaGiveMinusOne)
