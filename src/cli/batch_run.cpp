@@ -42,11 +42,6 @@ void catch_interrupts()
     signal(SIGPIPE, SIG_IGN);
 }
 
-int interrupting_signal()
-{
-    return interrupt_signal;
-}
-
 namespace {
 
 void close_pipe_end(int &file)

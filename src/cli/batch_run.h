@@ -39,9 +39,6 @@ int64_t steady_now();
 // Installed once, before any output name is claimed.
 void catch_interrupts();
 
-// The number of the signal that interrupted this process, or 0.
-int interrupting_signal();
-
 // Converts every waiting file with settings, at most jobs at once. A file that
 // fails or is stopped leaves no output, and its claim on the output name is
 // given back. Once interrupted (catch_interrupts)

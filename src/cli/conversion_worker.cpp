@@ -84,6 +84,8 @@ void connect_standard_streams(int message_pipe)
     close(message_pipe);
 }
 
+// Only for the speed shown; a source FFmpeg cannot open fails in the
+// conversion, which says why.
 void send_source_duration(const char *source)
 {
     AVFormatContext *opened = nullptr;
