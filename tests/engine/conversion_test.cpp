@@ -686,6 +686,24 @@ TEST_F(Conversion, DamagedInputsConvertAsFarAsTheyGo)
     }
 }
 
+// Regression: Ogg files often carry Vorbis packets of no bytes between the
+// real ones. Each was sent to the decoder, which refused it with an error.
+TEST_F(Conversion, EmptyAudioPacketsNeverReachTheDecoder)
+{
+    const std::string source = clip_with_empty_audio_packets();
+    ASSERT_EQ(run({"-i", source, "-c:v", "mpeg4", "-c:a", "libvorbis", out("ogg.mkv")}), 0) << log();
+    EXPECT_FALSE(logged("Error while decoding stream #0:1")) << log();
+    const ProbedFile original = probe_media(source);
+    const ProbedFile converted = probe_media(out("ogg.mkv"));
+    ASSERT_EQ(converted.streams.size(), 2u) << converted;
+    EXPECT_NEAR(converted.first(AVMEDIA_TYPE_AUDIO)->duration(), original.first(AVMEDIA_TYPE_AUDIO)->duration(),
+                0.1)
+        << converted;
+    EXPECT_NEAR(converted.first(AVMEDIA_TYPE_VIDEO)->duration(), original.first(AVMEDIA_TYPE_VIDEO)->duration(),
+                2 * FRAME)
+        << converted;
+}
+
 TEST_F(Conversion, StreamsWithoutDataStillGetTheirEncodersAtTheEnd)
 {
     // No video frame at all ends every stream of the file before any data.
