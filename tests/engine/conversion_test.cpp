@@ -704,6 +704,37 @@ TEST_F(Conversion, EmptyAudioPacketsNeverReachTheDecoder)
         << converted;
 }
 
+// Regression: an MP3's cover picture encoded as H.264 kept its attached-
+// picture mark, and the MP4 muxer then refused the file at its header.
+TEST_F(Conversion, CoverArtStaysACoverOnlyAsAStillImage)
+{
+    struct Case {
+        const char *name;
+        Words options;
+        AVCodecID video;
+        bool cover;
+    } cases[] = {
+        {"song.mp4", {}, AV_CODEC_ID_H264, false},
+        {"jpeg.mp4", {"-c:v", "mjpeg"}, AV_CODEC_ID_MJPEG, true},
+        {"copy.mp4", {"-c", "copy"}, AV_CODEC_ID_PNG, true},
+    };
+    const std::string source = clip_mp3_with_cover();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Words words = {"-i", source};
+        words.insert(words.end(), c.options.begin(), c.options.end());
+        words.push_back(out(c.name));
+        ASSERT_EQ(run(words), 0) << log();
+        const ProbedFile converted = probe_media(out(c.name));
+        ASSERT_EQ(converted.streams.size(), 2u) << converted;
+        const ProbedStream &video = *converted.first(AVMEDIA_TYPE_VIDEO);
+        EXPECT_EQ(video.codec, c.video) << converted;
+        EXPECT_EQ(video.packets, 1) << converted;
+        EXPECT_EQ((video.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0, c.cover) << video.disposition;
+        EXPECT_NE(converted.first(AVMEDIA_TYPE_AUDIO), nullptr) << converted;
+    }
+}
+
 TEST_F(Conversion, StreamsWithoutDataStillGetTheirEncodersAtTheEnd)
 {
     // No video frame at all ends every stream of the file before any data.
