@@ -735,6 +735,20 @@ TEST_F(Conversion, CoverArtStaysACoverOnlyAsAStillImage)
     }
 }
 
+// Regression: FFmpeg's JPEG encoders list limited-range YUV, then refuse it
+// at normal compliance, so no ordinary video converted to them.
+TEST_F(Conversion, JpegEncodersTakeOrdinaryVideo)
+{
+    for (const char *encoder : {"mjpeg", "ljpeg"}) {
+        SCOPED_TRACE(encoder);
+        ASSERT_EQ(run({"-i", clip_mp4_h264_aac(), "-an", "-t", "0.4", "-c:v", encoder, out("jpeg.avi")}), 0)
+            << log();
+        const ProbedFile converted = probe_media(out("jpeg.avi"));
+        ASSERT_EQ(converted.streams.size(), 1u) << converted;
+        EXPECT_EQ(converted.streams[0].packets, 10) << converted;
+    }
+}
+
 TEST_F(Conversion, StreamsWithoutDataStillGetTheirEncodersAtTheEnd)
 {
     // No video frame at all ends every stream of the file before any data.
