@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdarg>
+#include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "ffmpeg_headers.h"
 #include "jobs/engine_command_line.h"
 #include "test_media.h"
 
@@ -125,6 +129,19 @@ TEST(CountPackets, CountsEveryStreamsPackets)
     EXPECT_LE(packets, 52 + 89) << "duration " << duration;
 }
 
+TEST(CountPackets, GivesMinusOneOnceAskedToStop)
+{
+    const std::string clip = clip_mp4_h264_aac();
+    std::atomic<bool> stop = false;
+    EXPECT_GT(count_packets(clip.c_str(), &stop), 0);
+    stop = true;
+    EXPECT_EQ(count_packets(clip.c_str(), &stop), -1);
+    const std::string output = media_dir() + "/never-converted.mp4";
+    std::filesystem::remove(output);
+    EXPECT_EQ(convert_file(video_job(), clip.c_str(), output.c_str(), nullptr, 0, &stop), -1);
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 TEST(CountPackets, FilesThatAreNotMediaGiveMinusOne)
 {
     const std::string path = media_dir() + "/not-media.bin";
@@ -137,7 +154,19 @@ TEST(ConvertFile, SourcesWithoutPacketsNeverReachTheEngine)
 {
     const std::string path = media_dir() + "/not-media-either.bin";
     std::ofstream(path) << "still not media";
-    step_count = 77;  // the engine would reset this on any run
-    EXPECT_EQ(convert_file(video_job(), path.c_str(), "out.mp4", nullptr, 0), -1);
-    EXPECT_EQ(step_count, 77);
+    // The engine names an input it cannot open in its log; nothing else
+    // here would.
+    static std::string log;
+    log.clear();
+    av_log_set_callback([](void *, int level, const char *format, va_list args) {
+        if (level > AV_LOG_ERROR)
+            return;
+        char line[1024];
+        vsnprintf(line, sizeof line, format, args);
+        log += line;
+    });
+    const int result = convert_file(video_job(), path.c_str(), "out.mp4", nullptr, 0);
+    av_log_set_callback(av_log_default_callback);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(log.find(path), std::string::npos) << log;
 }

@@ -11,7 +11,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/ffmpeg_libs.h"
+#include "ffmpeg_headers.h"
 
 namespace fs = std::filesystem;
 
