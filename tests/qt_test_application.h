@@ -16,3 +16,9 @@ inline void ensure_test_application()
     static char *argv[] = {name, nullptr};
     new QApplication(argc, argv);
 }
+
+// A base of widget test fixtures that hold widgets as members: bases are
+// made before members, so the application exists before the widgets.
+struct WithTestApplication {
+    WithTestApplication() { ensure_test_application(); }
+};

@@ -25,11 +25,10 @@ struct ShownBox {
     QString caption;
 };
 
-class LinkButtonTest : public testing::Test {
+class LinkButtonTest : public testing::Test, protected WithTestApplication {
 protected:
     void SetUp() override
     {
-        ensure_test_application();
         set_shell_opener([this](const QUrl &url) {
             opened.push_back(url);
             cursor_while_opening = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()

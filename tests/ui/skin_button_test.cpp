@@ -49,11 +49,10 @@ void leave(QWidget &widget)
     QApplication::sendEvent(&widget, &event);
 }
 
-class SkinButtonTest : public testing::Test {
+class SkinButtonTest : public testing::Test, protected WithTestApplication {
 protected:
     void SetUp() override
     {
-        ensure_test_application();
         button.set_pictures(solid(normal_colour), solid(pressed_colour), solid(hover_colour));
         // Away from where the offscreen pointer rests, so that nothing
         // hovers until a test says so.

@@ -21,11 +21,10 @@ const QColor green(0, 153, 0);
 
 // The main window's list in a window of its own, beside a field that can
 // take the focus from it.
-class SourceListViewTest : public testing::Test {
+class SourceListViewTest : public testing::Test, protected WithTestApplication {
 protected:
     void SetUp() override
     {
-        ensure_test_application();
         model.setHorizontalHeaderLabels({"File Name", "Duration", "Progress"});
         add_row("/home/ana/Videos/holiday.mp4", "00:03:25", "Done");
         add_row("/home/ana/Music/dawn chorus.flac", "00:07:51", "45%");
@@ -66,6 +65,7 @@ protected:
 
 TEST(SourceListViewFittedText, CutsTextsLongerThanTheCellHoldsLettersA)
 {
+    ensure_test_application();
     const QFontMetrics metrics(QFont(QStringLiteral("DejaVu Sans"), 9));
     const int a = metrics.horizontalAdvance(QLatin1Char('a'));
     const QString forty = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCD");
