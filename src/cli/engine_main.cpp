@@ -1,6 +1,8 @@
 // quorvane-engine: the transcoding engine from a shell. The arguments are the
 // engine's own; no window receives progress and no channel layout is imposed.
-#include "engine/ffmpeg.h"
+#include "engine/engine.h"
+
+#include <cstdio>
 
 int main(int argc, char **argv)
 {

@@ -4,6 +4,7 @@
 #include "engine/ffmpeg_hw.h"
 #include "engine/ffmpeg_report.h"
 
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstring>
@@ -40,12 +41,42 @@ int setup_done;
 FILE *statistics_file;
 
 static MessagePoster message_poster;
+static EngineHostSettings host_settings;
 static bool run_exited;
 static int run_exit_status;
+
+// Lock-free, so that a signal handler may set it as well as any thread.
+static std::atomic<int> stop_requested;
+static_assert(std::atomic<int>::is_always_lock_free);
 
 void set_message_poster(MessagePoster poster)
 {
     message_poster = poster;
+}
+
+void set_engine_host(const EngineHostSettings &settings)
+{
+    host_settings = settings;
+}
+
+const EngineHostSettings &engine_host()
+{
+    return host_settings;
+}
+
+bool terminal_interaction()
+{
+    return stdin_interaction && host_settings.has_terminal;
+}
+
+void request_engine_stop()
+{
+    stop_requested.store(1, std::memory_order_relaxed);
+}
+
+bool engine_stop_requested()
+{
+    return stop_requested.load(std::memory_order_relaxed) != 0;
 }
 
 bool engine_exited()
@@ -81,6 +112,7 @@ static void reset_run_state()
     write_failed = 0;
     run_exited = false;
     run_exit_status = 0;
+    stop_requested.store(0, std::memory_order_relaxed);
 }
 
 int post_progress(int last_posted)
@@ -109,6 +141,8 @@ static void signal_handler(int signal_number)
 
 void install_signal_handlers()
 {
+    if (!host_settings.handles_signals)
+        return;
     struct sigaction action {};
     action.sa_handler = signal_handler;
     sigemptyset(&action.sa_mask);
@@ -118,16 +152,16 @@ void install_signal_handlers()
 
 int decode_interrupt_check(void *)
 {
-    return signal_count > setup_done;
+    return engine_stop_requested() || signal_count > setup_done;
 }
 
 const AVIOInterruptCB interrupt_callback = {decode_interrupt_check, nullptr};
 
-// The outcome of a conversion that ran its course: a stop by signal or a
-// failed write leaves a broken file, which must not be reported as done.
+// The outcome of a conversion that ran its course: a stop or a failed write
+// leaves a broken file, which must not be reported as done.
 static int conversion_result()
 {
-    if (last_signal)
+    if (last_signal || engine_stop_requested())
         return AVERROR_EXIT;
     if (write_failed)
         return AVERROR(EIO);
@@ -141,15 +175,15 @@ static int conversion_run()
         release_output_stream_extras();
         return ret;
     }
-    if (stdin_interaction)
+    if (terminal_interaction())
         av_log(nullptr, AV_LOG_INFO, "Press [q] to stop, [?] for help\n");
 
     const int64_t start_time = av_gettime_relative();
     int last_posted = 0;
-    while (!last_signal) {
+    while (!last_signal && !engine_stop_requested()) {
         const int64_t current_time = av_gettime_relative();
         last_posted = post_progress(last_posted);
-        if (stdin_interaction && signal_count)
+        if (terminal_interaction() && signal_count)
             break;
         if (!needs_more_output()) {
             av_log(nullptr, AV_LOG_VERBOSE, "No more output streams to write to, finishing.\n");
@@ -162,7 +196,7 @@ static int conversion_run()
         }
         step_count++;
         write_status_report(0, start_time, current_time);
-        if (last_signal)
+        if (last_signal || engine_stop_requested())
             break;
     }
     ret = drain_at_end(start_time);
@@ -178,7 +212,8 @@ int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout
     audio_channel_layout = channel_layout;
     host_window = window;
     host_row = row;
-    setvbuf(stderr, nullptr, _IONBF, 0);
+    if (host_settings.handles_signals)
+        setvbuf(stderr, nullptr, _IONBF, 0);
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
 
     int result;

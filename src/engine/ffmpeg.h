@@ -4,22 +4,9 @@
 
 #include <cstdint>
 
+#include "engine/engine.h"
 #include "engine/ffmpeg_filter.h"
 #include "engine/ffmpeg_opt.h"
-
-// The host's window as the engine sees it: an opaque handle that only the
-// host's message poster understands. Null means: post nothing.
-using HostWindow = void *;
-
-// Posts message to window with two parameters, without waiting. Installed by
-// the host; the engine depends on no window system.
-using MessagePoster = void (*)(HostWindow window, unsigned message, intptr_t first,
-                               intptr_t second);
-
-// The progress message: first parameter the host's row, second the percent.
-constexpr unsigned WM_CONVERSION_PROGRESS = 1024 + 100;
-
-void set_message_poster(MessagePoster poster);
 
 // Records of the run. Each is created zero-filled; the stages that fill them
 // own the fields they name.
@@ -250,18 +237,6 @@ extern volatile int signal_count;
 extern int write_failed;
 extern int setup_done;
 
-// Converts as the argument vector says and returns 0 when the conversion ran
-// to its end; -1 when parsing or opening failed or no output was named; the
-// negative error of a failed set-up; the status of a fatal exit (1), or 0
-// after a listing option. channel_layout is the mask every encoded audio
-// stream gets (0: none given).
-int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout,
-               HostWindow window, int row);
-
-// Whether the last run ended through exit_engine, and with which status.
-bool engine_exited();
-int engine_exit_status();
-
 // Releases everything the run holds.
 void engine_cleanup();
 
@@ -269,7 +244,16 @@ void engine_cleanup();
 int decode_interrupt_check(void *opaque);
 extern const AVIOInterruptCB interrupt_callback;
 
+// Installs the engine's signal handlers, unless the host keeps its signals.
 void install_signal_handlers();
+
+// The host's settings (set_engine_host).
+const EngineHostSettings &engine_host();
+// Whether the run may use standard input: -stdin is on and the host has a
+// terminal.
+bool terminal_interaction();
+// Whether the host asked the run in progress to stop.
+bool engine_stop_requested();
 
 // Posts the rising percent of step_count against packet_total; returns the
 // percent now posted (or last_posted when nothing was).

@@ -681,12 +681,13 @@ void check_output_overwrite(const char *file_name)
         exit_engine(1);
     }
     if (!overwrite_outputs && is_file && avio_check(file_name, 0) == 0) {
-        if (!stdin_interaction || never_overwrite)
+        if (!terminal_interaction() || never_overwrite)
             fatal_error("File '%s' already exists. Exiting.\n", file_name);
         fprintf(stderr, "File '%s' already exists. Overwrite? [y/N] ", file_name);
         fflush(stderr);
         av_log(nullptr, AV_LOG_QUIET, "%s", "");
-        signal(SIGINT, SIG_DFL);
+        if (engine_host().handles_signals)
+            signal(SIGINT, SIG_DFL);
         if (!read_yes())
             fatal_error("Not overwriting - exiting\n");
         install_signal_handlers();

@@ -16,7 +16,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ffmpeg_libs.h"
+#include "ffmpeg_headers.h"
 #include "test_media.h"
 
 namespace {

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdarg>
+#include <filesystem>
 #include <fstream>
+#include <string>
 
+#include "ffmpeg_headers.h"
 #include "jobs/engine_command_line.h"
 #include "test_media.h"
 
@@ -72,6 +77,38 @@ TEST(EngineArguments, BuildsTheVectorOfAJob)
     }
 }
 
+// The DV muxer needs sound from the first frame on: its jobs resample the
+// sound to start with the picture and follow it.
+TEST(EngineArguments, DvOutputsResampleTheSoundToFollowThePicture)
+{
+    struct Case {
+        const char *output;
+        bool audio;
+        bool resampled;
+    } cases[] = {
+        {"out.dv", true, true},
+        {"/videos/Holiday.DV", true, true},
+        {"out.dv", false, false},
+        {"out.mp4", true, false},
+        {"out.dv.mkv", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.output << (c.audio ? " with" : " without") << " audio");
+        ConversionSettings settings = video_job();
+        if (!c.audio)
+            settings.audio_codec[0] = '\0';
+        const Vector arguments = engine_arguments(settings, "in.avi", c.output);
+        const auto filter = std::find(arguments.begin(), arguments.end(), "-af");
+        ASSERT_EQ(filter != arguments.end(), c.resampled);
+        if (!c.resampled)
+            continue;
+        ASSERT_GE(filter - arguments.begin(), 11) << "after the audio options";
+        EXPECT_EQ(*(filter - 2), "-ab");
+        EXPECT_EQ(*(filter + 1), "aresample=async=1:first_pts=0");
+        EXPECT_EQ(arguments.back(), c.output);
+    }
+}
+
 TEST(EngineArguments, ChannelLayoutIsNeverAnArgument)
 {
     Vector arguments = engine_arguments(video_job(), "in.avi", "out.mp4");
@@ -92,6 +129,19 @@ TEST(CountPackets, CountsEveryStreamsPackets)
     EXPECT_LE(packets, 52 + 89) << "duration " << duration;
 }
 
+TEST(CountPackets, GivesMinusOneOnceAskedToStop)
+{
+    const std::string clip = clip_mp4_h264_aac();
+    std::atomic<bool> stop = false;
+    EXPECT_GT(count_packets(clip.c_str(), &stop), 0);
+    stop = true;
+    EXPECT_EQ(count_packets(clip.c_str(), &stop), -1);
+    const std::string output = media_dir() + "/never-converted.mp4";
+    std::filesystem::remove(output);
+    EXPECT_EQ(convert_file(video_job(), clip.c_str(), output.c_str(), nullptr, 0, &stop), -1);
+    EXPECT_FALSE(std::filesystem::exists(output));
+}
+
 TEST(CountPackets, FilesThatAreNotMediaGiveMinusOne)
 {
     const std::string path = media_dir() + "/not-media.bin";
@@ -104,7 +154,19 @@ TEST(ConvertFile, SourcesWithoutPacketsNeverReachTheEngine)
 {
     const std::string path = media_dir() + "/not-media-either.bin";
     std::ofstream(path) << "still not media";
-    step_count = 77;  // the engine would reset this on any run
-    EXPECT_EQ(convert_file(video_job(), path.c_str(), "out.mp4", nullptr, 0), -1);
-    EXPECT_EQ(step_count, 77);
+    // The engine names an input it cannot open in its log; nothing else
+    // here would.
+    static std::string log;
+    log.clear();
+    av_log_set_callback([](void *, int level, const char *format, va_list args) {
+        if (level > AV_LOG_ERROR)
+            return;
+        char line[1024];
+        vsnprintf(line, sizeof line, format, args);
+        log += line;
+    });
+    const int result = convert_file(video_job(), path.c_str(), "out.mp4", nullptr, 0);
+    av_log_set_callback(av_log_default_callback);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(log.find(path), std::string::npos) << log;
 }

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ffmpeg_libs.h"
+#include "ffmpeg_headers.h"
 
 struct ProbedStream {
     AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
@@ -80,7 +80,7 @@ inline InputContext open_media(const std::string &path, std::string *error)
     AVFormatContext *context = nullptr;
     int ret = avformat_open_input(&context, path.c_str(), nullptr, nullptr);
     if (ret < 0) {
-        *error = error_text(ret);
+        *error = ffmpeg_error_text(ret);
         return nullptr;
     }
     // A file of headers only has nothing to probe; its streams are known.

@@ -1,7 +1,7 @@
 // Closes and frees an output context however the writing of a clip ends.
 #pragma once
 
-#include "engine/ffmpeg_libs.h"
+#include "ffmpeg_headers.h"
 
 struct Muxer {
     AVFormatContext *context = nullptr;

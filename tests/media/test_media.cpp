@@ -15,7 +15,7 @@
 #include <sstream>
 #include <stdexcept>
 
-#include "engine/ffmpeg_libs.h"
+#include "ffmpeg_headers.h"
 
 namespace fs = std::filesystem;
 
@@ -30,19 +30,11 @@ constexpr int generator_version = 1;
     throw std::runtime_error("test media: " + what);
 }
 
-// Our own copy of the engine's error_text: this library does not link the engine.
-std::string ffmpeg_text(int error)
-{
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_make_error_string(text, sizeof text, error);
-    return text;
-}
-
 // Throws with what and FFmpeg's text when error is negative.
 void check(int error, const std::string &what)
 {
     if (error < 0)
-        fail(what + ": " + ffmpeg_text(error));
+        fail(what + ": " + ffmpeg_error_text(error));
 }
 
 // An AVDictionary filled from options, freed on scope exit. Whatever FFmpeg

@@ -2,6 +2,7 @@
 // records instead of showing.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -9,7 +10,7 @@
 
 #include <vector>
 
-#include "../qt_test_application.h"
+#include "qt_test_application.h"
 #include "platform/message_box.h"
 
 namespace {
@@ -22,7 +23,7 @@ struct ShownBox {
 
 class MessageBox : public testing::Test {
 protected:
-    void SetUp() override { ensure_test_application(); }
+    void SetUp() override { ensure_application(); }
     void TearDown() override { set_message_box_recorder({}); }
 };
 

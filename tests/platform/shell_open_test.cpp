@@ -8,7 +8,7 @@
 
 #include <vector>
 
-#include "../qt_test_application.h"
+#include "qt_test_application.h"
 #include "platform/shell_open.h"
 
 namespace {
@@ -42,7 +42,7 @@ class ShellOpen : public testing::Test {
 protected:
     void SetUp() override
     {
-        ensure_test_application();
+        ensure_application();
         ASSERT_TRUE(folder.isValid());
         QFile help(folder.filePath("QRVHelp.chm"));
         ASSERT_TRUE(help.open(QIODevice::WriteOnly));

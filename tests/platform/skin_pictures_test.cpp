@@ -6,7 +6,7 @@
 #include <QImage>
 #include <QPainter>
 
-#include "../qt_test_application.h"
+#include "qt_test_application.h"
 #include "platform/skin_pictures.h"
 
 namespace {
@@ -49,7 +49,7 @@ bool has_pure_black(const QImage &image)
 
 class SkinPictures : public testing::Test {
 protected:
-    void SetUp() override { ensure_test_application(); }
+    void SetUp() override { ensure_application(); }
 };
 
 TEST_F(SkinPictures, EveryNumberHasItsSizeAtOneAndTwoTimes)

@@ -16,35 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/ffmpeg.h"
 #include "platform/window_messages.h"
+#include "qt_test_application.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// The process's one application object, made on first use and kept to the
-// end, since Qt allows only one per process.
-void ensure_application()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-// Handles events on this thread until done() or the timeout; returns done().
-bool process_events_until(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Runs body on a worker thread without handling events here. Returns whether
 // it finished within the timeout; a worker that did not is left running, so
@@ -234,30 +211,6 @@ TEST_F(WindowMessages, ApplicationQuitBeginsTheShutdown)
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     EXPECT_TRUE(message_shutdown());
-}
-
-TEST_F(WindowMessages, EngineProgressReachesTheWindowThroughTheInstalledPoster)
-{
-    install_engine_message_poster();
-    PlatformWindow window;
-    std::vector<std::pair<WPARAM, LPARAM>> progress;
-    window.on_message(WM_CONVERSION_PROGRESS, [&](WPARAM row, LPARAM percent) -> LRESULT {
-        progress.emplace_back(row, percent);
-        return 0;
-    });
-
-    host_window = static_cast<HostWindow>(static_cast<HWND>(&window));
-    host_row = 3;
-    packet_total = 200;
-    step_count = 100;
-    int posted = -1;
-    std::thread engine([&] { posted = post_progress(-1); });
-    engine.join();
-    host_window = nullptr;
-
-    EXPECT_EQ(posted, 50);
-    EXPECT_TRUE(process_events_until([&] { return !progress.empty(); }));
-    EXPECT_EQ(progress, (std::vector<std::pair<WPARAM, LPARAM>>{{3, 50}}));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ using OutputContext = std::unique_ptr<AVFormatContext, OutputContextFree>;
 
 std::string failure(const std::string &what, int error)
 {
-    return what + ": " + error_text(error);
+    return what + ": " + ffmpeg_error_text(error);
 }
 
 AVPixelFormat engine_pixel_format(const AVCodec *encoder)

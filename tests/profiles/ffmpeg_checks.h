@@ -2,7 +2,7 @@
 // the profile files name.
 #pragma once
 
-#include "engine/ffmpeg_libs.h"
+#include "ffmpeg_headers.h"
 #include "jobs/conversion_settings.h"
 
 #include <string>

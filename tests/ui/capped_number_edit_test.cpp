@@ -3,14 +3,14 @@
 
 #include <QTest>
 
-#include "../qt_test_application.h"
+#include "qt_test_application.h"
 #include "ui/capped_number_edit.h"
 
 namespace {
 
 class CappedNumberEditTest : public testing::Test {
 protected:
-    void SetUp() override { ensure_test_application(); }
+    void SetUp() override { ensure_application(); }
 };
 
 TEST_F(CappedNumberEditTest, CapsTheLeadingNumberAtTheUpperBound)

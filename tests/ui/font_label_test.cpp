@@ -5,7 +5,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-#include "../qt_test_application.h"
+#include "qt_test_application.h"
 #include "ui/font_label.h"
 #include "widget_pixels.h"
 
@@ -13,7 +13,7 @@ namespace {
 
 class FontLabelTest : public testing::Test {
 protected:
-    void SetUp() override { ensure_test_application(); }
+    void SetUp() override { ensure_application(); }
 };
 
 TEST_F(FontLabelTest, StyleFlagsMakeTheFontAndTheAlignment)

@@ -2,13 +2,14 @@
 // keys that click it, and what the user is told when nothing could open it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QSignalSpy>
 #include <QTest>
 
 #include <vector>
 
-#include "../qt_test_application.h"
+#include "qt_test_application.h"
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
 #include "ui/link_button.h"
@@ -25,7 +26,7 @@ struct ShownBox {
     QString caption;
 };
 
-class LinkButtonTest : public testing::Test, protected WithTestApplication {
+class LinkButtonTest : public testing::Test, protected WithApplication {
 protected:
     void SetUp() override
     {

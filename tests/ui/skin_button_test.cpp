@@ -2,11 +2,12 @@
 // and a caption that stays readable on its picture.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QEnterEvent>
 #include <QMouseEvent>
 #include <QTest>
 
-#include "../qt_test_application.h"
+#include "qt_test_application.h"
 #include "ui/skin_button.h"
 #include "widget_pixels.h"
 
@@ -49,7 +50,7 @@ void leave(QWidget &widget)
     QApplication::sendEvent(&widget, &event);
 }
 
-class SkinButtonTest : public testing::Test, protected WithTestApplication {
+class SkinButtonTest : public testing::Test, protected WithApplication {
 protected:
     void SetUp() override
     {

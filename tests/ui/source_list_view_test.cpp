@@ -8,7 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "../qt_test_application.h"
+#include "qt_test_application.h"
 #include "ui/source_list_view.h"
 #include "widget_pixels.h"
 
@@ -21,7 +21,7 @@ const QColor green(0, 153, 0);
 
 // The main window's list in a window of its own, beside a field that can
 // take the focus from it.
-class SourceListViewTest : public testing::Test, protected WithTestApplication {
+class SourceListViewTest : public testing::Test, protected WithApplication {
 protected:
     void SetUp() override
     {
@@ -65,7 +65,7 @@ protected:
 
 TEST(SourceListViewFittedText, CutsTextsLongerThanTheCellHoldsLettersA)
 {
-    ensure_test_application();
+    ensure_application();
     const QFontMetrics metrics(QFont(QStringLiteral("DejaVu Sans"), 9));
     const int a = metrics.horizontalAdvance(QLatin1Char('a'));
     const QString forty = QStringLiteral("0123456789abcdefghijklmnopqrstuvwxyzABCD");
