@@ -20,18 +20,21 @@ constexpr QSize dialog_button{90, 27};
 
 }  // namespace
 
-const std::vector<SkinPictureEntry> &skin_catalogue()
+std::vector<SkinPictureEntry> skin_catalogue(QSvgRenderer &logo)
 {
     using enum ButtonLook;
-    static const std::vector<SkinPictureEntry> catalogue{
+    const auto with_logo = [&logo](void (*paint)(QPainter &, const QSizeF &, QSvgRenderer &)) {
+        return [paint, &logo](QPainter &painter, const QSizeF &size) { paint(painter, size, logo); };
+    };
+    return {
         {132, tile, look(paint_about_tile, Rest)},
         {133, tile, look(paint_about_tile, Pressed)},
         {136, tile, look(paint_help_tile, Rest)},
         {137, tile, look(paint_help_tile, Pressed)},
-        {138, {48, 48}, paint_program_icon},
-        {140, {163, 314}, paint_about_picture},
+        {138, {48, 48}, with_logo(paint_program_icon)},
+        {140, {163, 314}, with_logo(paint_about_picture)},
         {144, {12, 12}, paint_row_image},
-        {157, {632, 506}, paint_main_background},
+        {157, {632, 506}, with_logo(paint_main_background)},
         {158, dialog_button, look(paint_primary_button, Pressed)},
         {159, dialog_button, look(paint_primary_button, Rest)},
         {160, dialog_button, look(paint_secondary_button, Pressed)},
@@ -56,5 +59,4 @@ const std::vector<SkinPictureEntry> &skin_catalogue()
         {178, {31, 22}, look(paint_secondary_button, Rest)},
         {179, {31, 22}, look(paint_secondary_button, Pressed)},
     };
-    return catalogue;
 }

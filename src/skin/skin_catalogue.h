@@ -8,6 +8,7 @@
 #include <vector>
 
 class QPainter;
+class QSvgRenderer;
 
 struct SkinPictureEntry {
     int number;
@@ -15,4 +16,6 @@ struct SkinPictureEntry {
     std::function<void(QPainter &, const QSizeF &)> paint;
 };
 
-const std::vector<SkinPictureEntry> &skin_catalogue();
+// logo is the program's mark, which some pictures carry; it must outlive
+// the entries.
+std::vector<SkinPictureEntry> skin_catalogue(QSvgRenderer &logo);

@@ -1,11 +1,13 @@
-// quorvane-skin-painter FOLDER: paints every skin picture at 1x and 2x into
-// FOLDER as NUMBER.png and NUMBER@2x.png, with skin.qrc listing them for
-// the resource compiler. Run by the build.
+// quorvane-skin-painter FOLDER LOGO.svg: paints every skin picture at 1x and
+// 2x into FOLDER as NUMBER.png and NUMBER@2x.png, with skin.qrc listing them
+// for the resource compiler; LOGO.svg is the program's mark, the drawing of
+// its desktop icon. Run by the build.
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QImage>
 #include <QPainter>
+#include <QSvgRenderer>
 #include <QTextStream>
 
 #include <cstdio>
@@ -47,9 +49,14 @@ bool write_resource_list(const QDir &folder, const QStringList &files)
 int main(int argc, char **argv)
 {
     QGuiApplication application(argc, argv);
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: quorvane-skin-painter FOLDER\n");
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: quorvane-skin-painter FOLDER LOGO.svg\n");
         return 2;
+    }
+    QSvgRenderer logo(QString::fromLocal8Bit(argv[2]));
+    if (!logo.isValid()) {
+        std::fprintf(stderr, "quorvane-skin-painter: cannot read the logo %s\n", argv[2]);
+        return 1;
     }
     QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!folder.mkpath(QStringLiteral("."))) {
@@ -57,7 +64,7 @@ int main(int argc, char **argv)
         return 1;
     }
     QStringList files;
-    for (const SkinPictureEntry &entry : skin_catalogue()) {
+    for (const SkinPictureEntry &entry : skin_catalogue(logo)) {
         for (const int scale : {1, 2}) {
             const QString name = picture_file_name(entry.number, scale);
             if (!paint_picture(entry, scale).save(folder.filePath(name), "PNG")) {

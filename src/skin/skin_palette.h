@@ -11,13 +11,16 @@ namespace skin_palette {
 inline const QColor band_top{27, 33, 46};
 inline const QColor band_bottom{36, 44, 61};
 
-// The one accent: primary buttons, links in the artwork, the logo.
+// The one accent: primary buttons, hovered tiles, the artwork.
 inline const QColor accent{47, 107, 237};
 inline const QColor accent_light{92, 142, 247};
 inline const QColor accent_dark{31, 80, 196};
 inline const QColor accent_deep{26, 62, 160};
-// The second colour of the logo's gradient.
+// A second colour for the accent's gradients.
 inline const QColor accent_violet{124, 77, 232};
+// The tile of the program's mark, as its desktop icon draws it.
+inline const QColor logo_top{47, 91, 211};
+inline const QColor logo_bottom{23, 58, 145};
 // Accent washes behind hovered tiles and buttons.
 inline const QColor accent_wash{233, 240, 255};
 inline const QColor accent_wash_strong{216, 228, 253};

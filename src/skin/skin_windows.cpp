@@ -54,13 +54,13 @@ void paint_card(QPainter &painter, const QRectF &rect)
 
 // The strip between the title band and the description: the product's mark
 // and name on the left; the Help and About tiles sit on its right.
-void paint_brand_strip(QPainter &painter, qreal width)
+void paint_brand_strip(QPainter &painter, qreal width, QSvgRenderer &logo)
 {
     const QRectF strip(0, title_band_height, width, 66);
     fill_vertical(painter, strip, skin_palette::card, skin_palette::body_top);
     painter.fillRect(QRectF(0, strip.bottom(), width, 1), skin_palette::card_border);
 
-    draw_logo(painter, QRectF(27, 43, 40, 40));
+    draw_logo(painter, QRectF(27, 43, 40, 40), logo);
     painter.save();
     painter.setPen(skin_palette::ink);
     painter.setFont(skin_font(22, QFont::Bold));
@@ -79,10 +79,10 @@ void paint_brand_strip(QPainter &painter, qreal width)
 
 }  // namespace
 
-void paint_main_background(QPainter &painter, const QSizeF &size)
+void paint_main_background(QPainter &painter, const QSizeF &size, QSvgRenderer &logo)
 {
     paint_body(painter, size);
-    paint_brand_strip(painter, size.width());
+    paint_brand_strip(painter, size.width(), logo);
     // Cards under the window's two group boxes, the source list's and the
     // output settings', at the places the window's layout gives them.
     paint_card(painter, QRectF(27, 140, 577, 166));
