@@ -6,21 +6,25 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QKeySequence>
+#include <QLabel>
 #include <QLineEdit>
-#include <QMessageBox>
 #include <QPainter>
 #include <QPushButton>
 #include <QShortcut>
 #include <QStandardPaths>
-#include <QStyledItemDelegate>
-#include <QTreeView>
+
+#include <algorithm>
 
 #include "jobs/format_tables.h"
 #include "platform/dialog_units.h"
 #include "platform/file_dialogs.h"
 #include "platform/frameless_window.h"
+#include "platform/message_box.h"
+#include "platform/skin_pictures.h"
 #include "profiles/vocabularies.h"
+#include "ui/skin_button.h"
 #include "ui/source_list_model.h"
+#include "ui/source_list_view.h"
 #include "ui/source_prober.h"
 
 namespace {
@@ -96,52 +100,39 @@ const QPoint about_button_place(440, 34);
 // The source list's columns, in pixels.
 constexpr int column_widths[SourceListModel::column_count] = {275, 85, 85};
 constexpr int source_row_height = 25;
+constexpr QSize row_image_size(12, 12);
 
-const char application_name[] = "Quorvane";
+enum : int { window_icon = 138, row_image = 144, background_picture = 157 };
 
-// The title band buttons take the size of their pictures, 30x22 and 48x22.
-struct TitleButtonLook {
-    int number;
-    QSize size;
-    const char *glyph;
-};
-const TitleButtonLook title_button_looks[] = {
-    {minimise_button, QSize(30, 22), "\u2212"},
-    {close_button, QSize(48, 22), "\u2715"},
-};
 
-// Until the skin's button pictures are drawn: flat glyphs on the band.
-void style_title_button(QPushButton *button, const TitleButtonLook &look)
+// Makes the bitmap buttons and the skinned list of the template; the
+// standard controls for the rest.
+QWidget *create_skinned_control(const TemplateRow &row, QWidget *parent)
 {
-    button->resize(look.size);
-    button->setText(QString::fromUtf8(look.glyph));
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoDefault(false);
-    QFont glyph_font = button->font();
-    glyph_font.setPixelSize(15);
-    button->setFont(glyph_font);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: rgb(250, 250, 250); border: none; background: transparent; }"
-        "QPushButton:hover { background: rgba(255, 255, 255, 40); }"
-        "QPushButton:pressed { background: rgba(255, 255, 255, 70); }"));
-}
-
-void draw_plain_background(QPainter &painter, const QRect &area)
-{
-    painter.fillRect(area, QColor(240, 243, 247));
-    painter.fillRect(QRect(0, 0, area.width(), title_band_height), QColor(35, 47, 68));
-}
-
-// Rows of the source list's fixed height.
-class FixedRowHeight : public QStyledItemDelegate {
-public:
-    using QStyledItemDelegate::QStyledItemDelegate;
-    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
-    {
-        return {QStyledItemDelegate::sizeHint(option, index).width(), source_row_height};
+    if (row.number == source_list_view)
+        return new SourceListView(parent);
+    for (const PictureButton &picture : picture_buttons) {
+        if (picture.number != row.number)
+            continue;
+        auto *button = new SkinButton(row.text ? QString::fromUtf8(row.text) : QString(), parent);
+        button->set_pictures(picture.normal, picture.pressed, picture.hover);
+        return button;
     }
-};
+    return nullptr;
+}
+
+// The template's one-line texts were measured in a narrower face than the
+// desktop's: they keep their corner and grow to their text rather than wrap
+// a word out of sight.
+void fit_one_line_texts(QWidget *window)
+{
+    for (QLabel *label : window->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+        if (label->height() >= 2 * label->fontMetrics().lineSpacing())
+            continue;
+        label->setWordWrap(false);
+        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+    }
+}
 
 // The user's music folder when it exists; else none.
 QString music_folder()
@@ -159,7 +150,8 @@ MainWindow::MainWindow(QWidget *parent)
       prober_(new SourceProber(this))
 {
     new FramelessWindow(this);
-    setWindowTitle(QString::fromLatin1(application_name));
+    setWindowTitle(QString::fromLatin1(program_caption));
+    setWindowIcon(skin_icon(window_icon));
     setFont(template_font());
     setFixedSize(window_size);
     setAcceptDrops(true);
@@ -172,10 +164,9 @@ MainWindow::MainWindow(QWidget *parent)
 
 void MainWindow::create_controls()
 {
-    create_template_controls(this, main_window_rows);
-    for (const TitleButtonLook &look : title_button_looks)
-        style_title_button(find_control_as<QPushButton>(this, look.number), look);
+    create_template_controls(this, main_window_rows, create_skinned_control);
     place_picture_buttons();
+    fit_one_line_texts(this);
     list_view_ = find_control_as<QAbstractItemView>(this, source_list_view);
     category_list_ = find_control_as<QComboBox>(this, category_list);
     format_list_ = find_control_as<QComboBox>(this, format_list);
@@ -193,14 +184,14 @@ void MainWindow::place_picture_buttons()
 
 void MainWindow::set_up_source_list()
 {
-    auto *view = qobject_cast<QTreeView *>(list_view_);
+    auto *view = qobject_cast<SourceListView *>(list_view_);
+    source_list_->set_row_image(skin_icon(row_image));
     view->setModel(source_list_);
     view->setSelectionBehavior(QAbstractItemView::SelectRows);
     view->setSelectionMode(QAbstractItemView::ExtendedSelection);
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    view->setIconSize(QSize(12, 12));
-    view->setItemDelegate(new FixedRowHeight(view));
-    view->setTextElideMode(Qt::ElideRight);
+    view->set_image_size(row_image_size);
+    view->set_row_height(source_row_height);
     view->header()->setStretchLastSection(false);
     view->header()->setDefaultAlignment(Qt::AlignCenter);
     for (int column = 0; column < SourceListModel::column_count; ++column)
@@ -289,25 +280,22 @@ void MainWindow::apply_advanced_settings(const ProfilePreset &preset)
 
 void MainWindow::open_advanced_settings()
 {
-    show_message_box(QStringLiteral("Advanced Settings are not available yet."),
-                     QString::fromLatin1(application_name));
+    show_message_box(QStringLiteral("Advanced Settings are not available yet."), {});
 }
 
 void MainWindow::open_help()
 {
-    show_message_box(QStringLiteral("Help is not available yet."),
-                     QString::fromLatin1(application_name));
+    show_message_box(QStringLiteral("Help is not available yet."), {});
 }
 
 void MainWindow::open_about()
 {
-    show_message_box(QStringLiteral("The About box is not available yet."),
-                     QString::fromLatin1(application_name));
+    show_message_box(QStringLiteral("The About box is not available yet."), {});
 }
 
 void MainWindow::show_message_box(const QString &text, const QString &caption)
 {
-    QMessageBox::information(this, caption, text);
+    message_box(this, text, caption);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
@@ -326,7 +314,7 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 void MainWindow::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    draw_plain_background(painter, rect());
+    draw_skin_picture(painter, rect(), background_picture, BlackPixels::Transparent);
     QFont title_font = font();
     title_font.setBold(true);
     title_font.setPixelSize(13);

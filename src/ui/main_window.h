@@ -84,7 +84,8 @@ private:
     void take_dropped_file(const QString &path, const SourceProbe &probe);
     void show_pending_warnings();
 
-    // Shows a message box owned by the window; returns when it is closed.
+    // Shows a message box owned by the window; returns when it is closed. An
+    // empty caption stands for the program's name.
     void show_message_box(const QString &text, const QString &caption);
 
     ConversionSettings settings_{};

@@ -26,6 +26,7 @@
 #include "profiles/profile_catalogue.h"
 #include "qt_test_application.h"
 #include "ui/main_window.h"
+#include "ui/source_list_view.h"
 
 namespace {
 
@@ -134,14 +135,20 @@ TEST_F(ShownMainWindow, HasEveryControlAtItsPlaceWithItsText)
                 label = candidate;
         }
         ASSERT_NE(label, nullptr) << expected.text;
-        EXPECT_EQ(label->geometry(), expected.place) << expected.text;
+        // One-line texts keep their corner and grow to show their text whole.
+        EXPECT_EQ(label->pos(), expected.place.topLeft()) << expected.text;
+        EXPECT_EQ(label->height(), expected.place.height()) << expected.text;
+        EXPECT_GE(label->width(), expected.place.width()) << expected.text;
+        EXPECT_GE(label->width(), label->sizeHint().width()) << expected.text;
     }
 }
 
 TEST_F(ShownMainWindow, ShowsTheSourceListsThreeCentredColumns)
 {
-    auto *list = find_control_as<QTreeView>(window.get(), 1015);
+    auto *list = find_control_as<SourceListView>(window.get(), 1015);
     ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->row_height(), 25);
+    EXPECT_EQ(list->image_size(), QSize(12, 12));
     ASSERT_EQ(list->model()->columnCount(), 3);
     const char *const headings[] = {"File Name", "Duration", "Progress"};
     const int widths[] = {275, 85, 85};
