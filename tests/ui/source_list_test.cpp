@@ -20,6 +20,7 @@
 #include "jobs/source_files.h"
 #include "platform/dialog_units.h"
 #include "platform/file_dialogs.h"
+#include "platform/message_box.h"
 #include "qt_test_application.h"
 #include "test_media.h"
 #include "ui/main_window.h"
@@ -43,11 +44,18 @@ protected:
     void SetUp() override
     {
         ensure_application();
+        set_message_box_recorder([this](QWidget *, const QString &text, const QString &caption) {
+            messages.push_back((caption + ": " + text).toStdString());
+        });
         window = std::make_unique<MainWindow>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     }
-    void TearDown() override { set_file_chooser({}); }
+    void TearDown() override
+    {
+        set_file_chooser({});
+        set_message_box_recorder({});
+    }
 
     std::vector<ListedRow> rows() const
     {
@@ -86,7 +94,8 @@ protected:
         QDropEvent drop(middle, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
         QCoreApplication::sendEvent(window.get(), &drop);
         ASSERT_TRUE(drop.isAccepted());
-        dropped_during_handshake = window->source_list().rowCount() != rows_before_drop;
+        dropped_during_handshake =
+            window->source_list().rowCount() != rows_before_drop || !messages.empty();
     }
 
     void wait_for_probes()
@@ -105,6 +114,7 @@ protected:
     }
 
     std::unique_ptr<MainWindow> window;
+    std::vector<std::string> messages;  // "caption: text" of every message box
     int rows_before_drop = 0;
     bool dropped_during_handshake = false;
 };
@@ -125,6 +135,7 @@ TEST_F(SourceList, AddFileListsEveryChosenFileInOrderWithItsDuration)
     const std::vector<ListedRow> expected = {
         {mp4, "00:00:02"}, {unreadable, ""}, {wav, "00:00:01"}};
     EXPECT_EQ(rows(), expected) << "an unreadable file is listed without a duration";
+    EXPECT_TRUE(messages.empty());
 
     // The same file again is another row; a cancelled dialog changes nothing.
     add_through_dialog({q(mp4)});
@@ -182,17 +193,40 @@ TEST_F(SourceList, DroppedMediaFilesAreListedInDropOrderAfterTheDrop)
     EXPECT_FALSE(expected[2].duration.empty());
 }
 
+// Files FFmpeg does not read are refused, each with its warning, once the
+// drop is over; a FIFO is refused without being opened.
+TEST_F(SourceList, DroppedFilesThatAreNoMediaAreRefusedWithAWarningEach)
+{
+    TemporaryFolder folder;
+    const std::string notes = folder.write("notes.doc", "Meeting notes: nothing to convert here.\n");
+    const std::string fifo = folder.path() + "/pipe.mp4";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string wav = clip_wav_pcm();
+
+    drop({q(notes), q(wav), q(fifo)});
+    EXPECT_FALSE(dropped_during_handshake) << "warned inside the drop";
+    ASSERT_TRUE(process_events_until([&] { return messages.size() == 2; }));
+    EXPECT_EQ(rows(), (std::vector<ListedRow>{{wav, "00:00:01"}}));
+    EXPECT_EQ(messages, (std::vector<std::string>{
+                            "Warning: This file format is not supported! " + notes,
+                            "Warning: This file format is not supported! " + fifo}));
+}
+
 TEST_F(SourceList, ManyDroppedFilesAreProbedOffTheWindowsThreadAndKeepTheirOrder)
 {
     const std::string mp4 = clip_mp4_h264_aac();
     const std::string wav = clip_wav_pcm();
-    drop({q(mp4), q(wav), q(mp4), q(wav), q(mp4)});
+    TemporaryFolder folder;
+    const std::string notes = folder.write("notes.doc", "Meeting notes: nothing to convert here.\n");
+    drop({q(mp4), q(wav), q(notes), q(mp4), q(wav), q(mp4)});
     QCoreApplication::processEvents();
     wait_for_probes();
     const std::vector<ListedRow> expected = {{mp4, "00:00:02"}, {wav, "00:00:01"},
                                              {mp4, "00:00:02"}, {wav, "00:00:01"},
                                              {mp4, "00:00:02"}};
     EXPECT_EQ(rows(), expected);
+    EXPECT_EQ(messages,
+              (std::vector<std::string>{"Warning: This file format is not supported! " + notes}));
 }
 
 TEST_F(SourceList, RemoveDeletesEverySelectedRowAndNothingWithoutASelection)
