@@ -21,7 +21,9 @@
 #include "platform/frameless_window.h"
 #include "platform/message_box.h"
 #include "platform/skin_pictures.h"
+#include "platform/window_messages.h"
 #include "profiles/vocabularies.h"
+#include "ui/completion_dialog.h"
 #include "ui/skin_button.h"
 #include "ui/source_list_model.h"
 #include "ui/source_list_view.h"
@@ -147,7 +149,9 @@ QString music_folder()
 MainWindow::MainWindow(QWidget *parent)
     : QDialog(parent, Qt::Window),
       source_list_(new SourceListModel(this)),
-      prober_(new SourceProber(this))
+      messages_(new PlatformWindow(this)),
+      prober_(new SourceProber(this)),
+      runner_(*this)
 {
     new FramelessWindow(this);
     setWindowTitle(QString::fromLatin1(program_caption));
@@ -159,7 +163,13 @@ MainWindow::MainWindow(QWidget *parent)
     set_up_source_list();
     set_up_output_settings();
     connect_commands();
+    connect_batch_messages();
     settings_.valid = 0;
+}
+
+MainWindow::~MainWindow()
+{
+    stop_batch_for_closing();
 }
 
 void MainWindow::create_controls()
@@ -223,6 +233,7 @@ void MainWindow::connect_commands()
             &MainWindow::remove_files_command);
     connect(find_control_as<QPushButton>(this, browse_button), &QPushButton::clicked, this,
             &MainWindow::browse_for_output_folder);
+    connect(convert_button_, &QPushButton::clicked, this, &MainWindow::convert_command);
     connect(find_control_as<QPushButton>(this, advanced_button), &QPushButton::clicked, this,
             &MainWindow::open_advanced_settings);
     connect(category_list_, &QComboBox::currentIndexChanged, this, &MainWindow::category_changed);
@@ -296,6 +307,12 @@ void MainWindow::open_about()
 void MainWindow::show_message_box(const QString &text, const QString &caption)
 {
     message_box(this, text, caption);
+}
+
+void MainWindow::done(int result)
+{
+    stop_batch_for_closing();
+    QDialog::done(result);
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

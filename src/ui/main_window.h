@@ -2,16 +2,21 @@
 // main window, frameless and rounded, drawn from the skin, with its own title
 // band, the source list, the output settings (category, format, folder) and
 // the commands Add File, Remove, Advanced, Convert, Help and About. It owns
-// the job's settings. The program ends when it closes.
+// the job's settings and runs the batches of Convert on a worker, serving
+// the worker's requests as the batch's host. The program ends when it closes.
 #pragma once
 
 #include <QDialog>
+#include <QPointer>
 #include <QSize>
 #include <QStringList>
 
+#include "jobs/batch.h"
 #include "jobs/conversion_settings.h"
 #include "jobs/source_files.h"
 
+class CompletionDialog;
+class PlatformWindow;
 class QAbstractItemView;
 class QComboBox;
 class QLineEdit;
@@ -20,7 +25,7 @@ class SourceListModel;
 class SourceProber;
 struct ProfilePreset;
 
-class MainWindow : public QDialog {
+class MainWindow : public QDialog, private BatchHost {
     Q_OBJECT
 
 public:
@@ -28,6 +33,8 @@ public:
     static constexpr QSize window_size{632, 506};
 
     explicit MainWindow(QWidget *parent = nullptr);
+    // Ends a running batch first, as closing does.
+    ~MainWindow() override;
 
     // Lists files as Add File lists the files chosen in its dialog: every
     // one, in order, with its duration when FFmpeg can tell it. Relative
@@ -48,8 +55,16 @@ public:
     // valid: the next Convert uses them instead of the format's first preset.
     void apply_advanced_settings(const ProfilePreset &preset);
 
+    // Whether a batch runs: from Convert until its completion dialog closes.
+    bool batch_running() const { return runner_.running(); }
+
     // Whether files handed over are still being probed off the window's thread.
     bool probing_sources() const;
+
+public slots:
+    // Every way of closing ends here: a running batch is stopped first, and
+    // its worker has ended when this returns.
+    void done(int result) override;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -84,6 +99,20 @@ private:
     void take_dropped_file(const QString &path, const SourceProbe &probe);
     void show_pending_warnings();
 
+    // Convert and the batch (main_window_batch.cpp).
+    void convert_command();
+    void connect_batch_messages();
+    void stop_batch_for_closing();
+    bool begin_row(int row_id) override;
+    std::optional<ConversionSettings> current_settings() override;
+    void end_row(int row_id, RowStatus status) override;
+    void show_message(const std::string &text) override;
+    void show_completion(const std::string &text, const std::string &output_folder) override;
+    void batch_finished() override;
+    void select_converting_row(int row_id);
+    void deselect_converted_row(int row_id);
+    void run_completion_dialog(const QString &text, const QString &output_folder);
+
     // Shows a message box owned by the window; returns when it is closed. An
     // empty caption stands for the program's name.
     void show_message_box(const QString &text, const QString &caption);
@@ -95,7 +124,12 @@ private:
     QComboBox *format_list_ = nullptr;
     QLineEdit *output_folder_ = nullptr;
     QPushButton *convert_button_ = nullptr;
+    // The window as the worker and the engine address it.
+    PlatformWindow *messages_;
     SourceProber *prober_;
     QStringList pending_warnings_;  // refused drops not yet shown
     bool showing_warnings_ = false;
+    QPointer<CompletionDialog> completion_dialog_;
+    // Last, so that it is destroyed first: its worker calls into the members above.
+    BatchRunner runner_;
 };
