@@ -19,17 +19,20 @@ void run_with_program_log(const std::function<void()> &run_window)
     close_program_log();
 }
 
-void run_main_window()
+void run_main_window(const QStringList &files, const MainWindowHook &on_shown)
 {
     MainWindow window;
     QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
     window.show();
+    window.add_files(files);
+    if (on_shown)
+        on_shown(window);
     QApplication::exec();
     // The program is ending: a batch's worker must not wait on a window now.
     set_message_shutdown(true);
 }
 
-int run_application(int argc, char **argv)
+int run_application(int argc, char **argv, const MainWindowHook &on_shown)
 {
     // Without a display Qt would abort inside QApplication's constructor.
     if (!display_available(current_display_environment(argc, argv))) {
@@ -39,6 +42,7 @@ int run_application(int argc, char **argv)
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
     set_up_engine_host();
-    run_with_program_log(run_main_window);
+    const QStringList files = QCoreApplication::arguments().mid(1);
+    run_with_program_log([&] { run_main_window(files, on_shown); });
     return 0;
 }

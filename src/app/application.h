@@ -4,10 +4,20 @@
 
 #include <functional>
 
+#include <QStringList>
+
+class MainWindow;
+
+// Called once the main window is shown, before events are handled; lets a
+// test program play the user.
+using MainWindowHook = std::function<void(MainWindow &window)>;
+
 // Runs the program and returns its exit status: 0 after the main window has
 // closed, 1 when there is no display to show it on (after one line on
-// standard error naming the command-line front ends).
-int run_application(int argc, char **argv);
+// standard error naming the command-line front ends). The arguments that Qt
+// does not take are files to list, as the desktop's "Open with" hands them
+// over. on_shown, when given, is called once the window is shown.
+int run_application(int argc, char **argv, const MainWindowHook &on_shown = {});
 
 // The logged part of a run: opens "pm.log" in the working directory, writes
 // the start line, calls run_window, which returns once the main window
@@ -15,6 +25,8 @@ int run_application(int argc, char **argv);
 // opened leaves the program running without one.
 void run_with_program_log(const std::function<void()> &run_window);
 
-// Shows the main window and handles events until it closes. Closing it ends
-// the program even while other windows are open. Needs the QApplication.
-void run_main_window();
+// Shows the main window with files in its list, as Add File lists them, and
+// handles events until it closes. Closing it ends the program even while
+// other windows are open or a batch runs; the batch is stopped first. Needs
+// the QApplication.
+void run_main_window(const QStringList &files = {}, const MainWindowHook &on_shown = {});

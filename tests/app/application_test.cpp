@@ -15,7 +15,9 @@
 #include "platform/dialog_units.h"
 #include "platform/window_messages.h"
 #include "qt_test_application.h"
+#include "test_media.h"
 #include "ui/main_window.h"
+#include "ui/source_list_model.h"
 
 namespace fs = std::filesystem;
 
@@ -56,7 +58,7 @@ TEST(Application, RunEndsWhenTheMainWindowClosesAndLogsBothLines)
     QObject::connect(&stuck, &QTimer::timeout, qApp, &QCoreApplication::quit);
     stuck.start(10000);
 
-    run_with_program_log(run_main_window);
+    run_with_program_log([] { run_main_window(); });
 
     std::ifstream log("pm.log");
     std::ostringstream contents;
@@ -68,6 +70,32 @@ TEST(Application, RunEndsWhenTheMainWindowClosesAndLogsBothLines)
     set_message_shutdown(false);
     fs::current_path(previous);
     fs::remove_all(pattern);
+}
+
+// The desktop's "Open with" hands files over on the command line: they are
+// listed as Add File lists them, relative names from the working folder.
+TEST(Application, ListsTheFilesItIsStartedWith)
+{
+    ensure_application();
+    const fs::path clip = clip_wav_pcm();
+    const fs::path previous = fs::current_path();
+    fs::current_path(clip.parent_path());
+
+    std::vector<std::pair<std::string, std::string>> listed;
+    run_main_window({QString::fromStdString(clip.filename().string()), QStringLiteral("missing.mp4")},
+                    [&](MainWindow &window) {
+                        const SourceListModel &rows = window.source_list();
+                        for (int row = 0; row < rows.rowCount(); ++row)
+                            listed.emplace_back(rows.path_at(row).toStdString(),
+                                                rows.duration_at(row).toStdString());
+                        QTimer::singleShot(0, &window, [&window] { window.close(); });
+                    });
+    fs::current_path(previous);
+    set_message_shutdown(false);
+
+    const std::vector<std::pair<std::string, std::string>> expected = {
+        {clip.string(), "00:00:01"}, {(clip.parent_path() / "missing.mp4").string(), ""}};
+    EXPECT_EQ(listed, expected);
 }
 
 }  // namespace

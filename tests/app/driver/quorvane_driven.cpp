@@ -1,0 +1,63 @@
+// The desktop program with a user played by a hook, for the tests of how it
+// ends: started with source files on its command line, it converts them to
+// MP3 into the folder named by QUORVANE_DRIVEN_OUTPUT and prints
+// "converting" once the first row shows a percent. With
+// QUORVANE_DRIVEN_CLOSE=1 it then prints "closing" and clicks the window's
+// close button; otherwise it waits for whatever the test sends it.
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+#include "app/application.h"
+#include "platform/dialog_units.h"
+#include "ui/main_window.h"
+#include "ui/source_list_model.h"
+
+namespace {
+
+enum : int { folder_field = 1001, convert_button = 1018, category_list = 1035, close_button = 1046 };
+
+void say(const char *line)
+{
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+void convert_as_a_user(MainWindow &window)
+{
+    const char *output = std::getenv("QUORVANE_DRIVEN_OUTPUT");
+    const char *close = std::getenv("QUORVANE_DRIVEN_CLOSE");
+    const bool close_when_converting = close && std::strcmp(close, "1") == 0;
+    find_control_as<QComboBox>(&window, category_list)->setCurrentIndex(1);
+    find_control_as<QLineEdit>(&window, folder_field)->setText(QString::fromLocal8Bit(output ? output : ""));
+
+    SourceListModel &rows = window.source_list();
+    auto seen = std::make_shared<bool>(false);
+    QObject::connect(&rows, &QAbstractItemModel::dataChanged, &window, [&window, &rows, seen,
+                                                                        close_when_converting] {
+        if (*seen || rows.rowCount() == 0 || !rows.progress_at(0).endsWith('%'))
+            return;
+        *seen = true;
+        say("converting");
+        if (!close_when_converting)
+            return;
+        QTimer::singleShot(0, &window, [&window] {
+            say("closing");
+            find_control_as<QPushButton>(&window, close_button)->click();
+        });
+    });
+    find_control_as<QPushButton>(&window, convert_button)->click();
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    return run_application(argc, argv, convert_as_a_user);
+}
