@@ -7,6 +7,7 @@
 #include "app/display_check.h"
 #include "app/engine_host.h"
 #include "app/program_log.h"
+#include "app/termination_signals.h"
 #include "platform/window_messages.h"
 #include "ui/main_window.h"
 
@@ -23,6 +24,7 @@ void run_main_window(const QStringList &files, const MainWindowHook &on_shown)
 {
     MainWindow window;
     QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
+    const TerminationSignals signals_close_window([&window] { window.reject(); });
     window.show();
     window.add_files(files);
     if (on_shown)

@@ -26,7 +26,7 @@ int run_application(int argc, char **argv, const MainWindowHook &on_shown = {});
 void run_with_program_log(const std::function<void()> &run_window);
 
 // Shows the main window with files in its list, as Add File lists them, and
-// handles events until it closes. Closing it ends the program even while
-// other windows are open or a batch runs; the batch is stopped first. Needs
-// the QApplication.
+// handles events until it closes. Closing it, or an interrupt or termination
+// signal, ends the program even while other windows are open or a batch
+// runs; the batch is stopped first. Needs the QApplication.
 void run_main_window(const QStringList &files = {}, const MainWindowHook &on_shown = {});
