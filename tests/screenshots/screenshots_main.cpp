@@ -2,16 +2,25 @@
 // that its look can be checked as a user sees it: shape, skin and text. Run
 // through the "screenshots" build target, which starts it under Xvfb at 1x
 // and 2x; it is no test and checks nothing itself.
+#include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QFile>
+#include <QItemSelectionModel>
+#include <QLineEdit>
 #include <QElapsedTimer>
 #include <QPixmap>
 #include <QScreen>
 #include <QWidget>
 
 #include <cstdio>
+#include <string>
 
+#include "platform/dialog_units.h"
+#include "test_media.h"
+#include "ui/completion_dialog.h"
 #include "ui/main_window.h"
+#include "ui/source_list_model.h"
 
 namespace {
 
@@ -47,6 +56,61 @@ bool save_screenshot(QWidget &window, const QDir &folder, const QString &name)
     return true;
 }
 
+// A short folder, so that the list's File Name column shows whole paths.
+const char media_folder[] = "/tmp/media";
+
+// Real files for the list, copied from generated clips under names a user
+// might give them; their paths, or none when a clip could not be made.
+QStringList make_listed_files()
+{
+    VideoRecipe video;
+    video.encoder = "mpeg4";
+    AudioRecipe aac;
+    aac.encoder = "aac";
+    AudioRecipe flac;
+    flac.encoder = "flac";
+    AudioRecipe mp3;
+    mp3.encoder = "libmp3lame";
+    struct Listed {
+        ClipRecipe recipe;
+        const char *name;
+    };
+    const Listed files[] = {
+        {{.file_name = "screens-holiday.mp4", .duration = 95.0, .streams = {video, aac}},
+         "Holiday 2024 - Lake Bled.mp4"},
+        {{.file_name = "screens-chorus.flac", .duration = 471.0, .streams = {flac}},
+         "Dawn chorus.flac"},
+        {{.file_name = "screens-podcast.mp3", .duration = 205.0, .streams = {mp3}},
+         "Podcast episode 12.mp3"},
+    };
+    QDir().mkpath(QString::fromLatin1(media_folder) + QStringLiteral("/Converted"));
+    QStringList paths;
+    for (const Listed &file : files) {
+        const QString target = QString::fromLatin1(media_folder) + '/' + QString::fromLatin1(file.name);
+        QFile::remove(target);
+        if (!QFile::copy(QString::fromStdString(make_clip(file.recipe)), target))
+            return {};
+        paths.append(target);
+    }
+    return paths;
+}
+
+// The list as it looks in the middle of a batch: the first file done, the
+// second converting, the third waiting.
+void show_batch_in_progress(MainWindow &window)
+{
+    SourceListModel &rows = window.source_list();
+    rows.begin_conversion(rows.id_at(0));
+    rows.end_conversion(rows.id_at(0), QStringLiteral("Done"));
+    rows.begin_conversion(rows.id_at(1));
+    rows.show_percent(rows.id_at(1), 45);
+    auto *list = find_control_as<QAbstractItemView>(&window, 1015);
+    list->selectionModel()->setCurrentIndex(rows.index(1, 0), QItemSelectionModel::Select |
+                                                                   QItemSelectionModel::Rows);
+    find_control_as<QLineEdit>(&window, 1001)->setText(QString::fromLatin1(media_folder) +
+                                                       QStringLiteral("/Converted"));
+}
+
 }  // namespace
 
 int main(int argc, char **argv)
@@ -61,6 +125,18 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not create %s\n", argv[1]);
         return 1;
     }
+    MainWindow empty_window;
+    bool saved = save_screenshot(empty_window, folder, QStringLiteral("main_window_empty"));
+
+    const QStringList files = make_listed_files();
     MainWindow main_window;
-    return save_screenshot(main_window, folder, QStringLiteral("main_window")) ? 0 : 1;
+    main_window.add_files(files);
+    show_batch_in_progress(main_window);
+    saved = save_screenshot(main_window, folder, QStringLiteral("main_window")) && saved;
+
+    CompletionDialog completion(
+        QStringLiteral("Congratulations! All your video/audio conversions are complete!"),
+        QString::fromLatin1(media_folder));
+    saved = save_screenshot(completion, folder, QStringLiteral("completion_dialog")) && saved;
+    return saved && files.size() == 3 ? 0 : 1;
 }
