@@ -2,6 +2,7 @@
 // window for what it needs through window messages, which the window's
 // thread serves; the engine's progress arrives by posted messages.
 #include <QAbstractItemView>
+#include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,7 +72,7 @@ void MainWindow::connect_batch_messages()
     messages_->on_message(completion_message, [this](WPARAM request, LPARAM) {
         const auto *completion = parameter_pointer<const CompletionRequest>(request);
         run_completion_dialog(QString::fromStdString(completion->text),
-                              QString::fromStdString(completion->output_folder));
+                              QFile::decodeName(completion->output_folder.c_str()));
         return LRESULT(0);
     });
     messages_->on_message(batch_finished_message, [this](WPARAM, LPARAM) {
@@ -86,7 +87,8 @@ void MainWindow::convert_command()
     // in between.
     convert_button_->setEnabled(false);
     ConvertRequest request{category_text().toStdString(), format_position(),
-                           output_folder_->text().toStdString(), source_list_->batch_rows(),
+                           QFile::encodeName(output_folder_->text()).toStdString(),
+                           source_list_->batch_rows(),
                            messages_};
     const ConvertOutcome outcome = runner_.start_batch(settings_, std::move(request));
     if (outcome.started)
