@@ -15,7 +15,7 @@
 #include "platform/frameless_window.h"
 #include "platform/list_selection.h"
 #include "platform/up_down_control.h"
-#include "profiles/executable_folder.h"
+#include "profiles/profile_folders.h"
 #include "profiles/leading_integer.h"
 #include "profiles/vocabularies.h"
 
@@ -161,13 +161,21 @@ void draw_plain_background(QPainter &painter, const QRect &area)
 
 SettingsDialog::SettingsDialog(const std::string &category, const std::string &format_key,
                                const std::string &container_name, QWidget *parent)
-    : SettingsDialog(category, format_key, container_name, executable_folder(), parent)
+    : SettingsDialog(category, format_key, container_name, profile_folders(), parent)
 {
 }
 
 SettingsDialog::SettingsDialog(const std::string &category, const std::string &format_key,
                                const std::string &container_name, const std::string &profile_folder,
                                QWidget *parent)
+    : SettingsDialog(category, format_key, container_name, std::vector<std::string>{profile_folder},
+                     parent)
+{
+}
+
+SettingsDialog::SettingsDialog(const std::string &category, const std::string &format_key,
+                               const std::string &container_name,
+                               const std::vector<std::string> &profile_folders, QWidget *parent)
     : QDialog(parent, Qt::Window), container_name_(container_name)
 {
     setWindowTitle(text_of(title));
@@ -176,7 +184,7 @@ SettingsDialog::SettingsDialog(const std::string &category, const std::string &f
     new FramelessWindow(this);
     create_controls();
     fill_aspect_list();
-    catalogue_.load_from(profile_folder, category.c_str(), format_key.c_str(), container_name.c_str());
+    catalogue_.load_from(profile_folders, category.c_str(), format_key.c_str(), container_name.c_str());
     fill_preset_list();
     result_ = ProfilePreset{};
     connect_controls();

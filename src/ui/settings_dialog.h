@@ -10,6 +10,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "profiles/profile_catalogue.h"
 
@@ -47,7 +48,7 @@ public:
     };
 
     // Opens on the catalogue of the format that the three texts of the main
-    // window name, read from the profile files beside the program.
+    // window name, read from the program's profile files.
     SettingsDialog(const std::string &category, const std::string &format_key,
                    const std::string &container_name, QWidget *parent = nullptr);
 
@@ -67,6 +68,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    SettingsDialog(const std::string &category, const std::string &format_key,
+                   const std::string &container_name, const std::vector<std::string> &profile_folders,
+                   QWidget *parent);
+
     void create_controls();
     void connect_controls();
     void fill_aspect_list();
