@@ -12,6 +12,7 @@
 #include <cstdio>
 
 #include "ui/main_window.h"
+#include "ui/settings_dialog.h"
 
 namespace {
 
@@ -61,6 +62,11 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not create %s\n", argv[1]);
         return 1;
     }
+    bool saved = true;
     MainWindow main_window;
-    return save_screenshot(main_window, folder, QStringLiteral("main_window")) ? 0 : 1;
+    saved &= save_screenshot(main_window, folder, QStringLiteral("main_window"));
+    // A real format's presets, as a user opening Advanced for MP4 sees them.
+    SettingsDialog settings_dialog("Video", "mp4", "mp4");
+    saved &= save_screenshot(settings_dialog, folder, QStringLiteral("settings_dialog"));
+    return saved ? 0 : 1;
 }
