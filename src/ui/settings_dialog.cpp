@@ -2,11 +2,11 @@
 
 #include <QComboBox>
 #include <QEvent>
+#include <QGroupBox>
 #include <QKeySequence>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QShortcut>
 
 #include <cstring>
@@ -14,10 +14,13 @@
 #include "platform/dialog_units.h"
 #include "platform/frameless_window.h"
 #include "platform/list_selection.h"
+#include "platform/skin_pictures.h"
 #include "platform/up_down_control.h"
 #include "profiles/profile_folders.h"
 #include "profiles/leading_integer.h"
 #include "profiles/vocabularies.h"
+#include "ui/capped_number_edit.h"
+#include "ui/skin_button.h"
 
 namespace {
 
@@ -32,44 +35,65 @@ const char *const fixed_containers[] = {"dv", "vob"};
 const TemplateRow settings_rows[] = {
     {Control::minimise_button, ControlKind::PushButton, nullptr, 362, 0, 14, 14},
     {Control::close_button, ControlKind::PushButton, nullptr, 383, 0, 32, 14},
-    {-1, ControlKind::StaticText, "Preset:", 14, 29, 36, 8},
-    {Control::preset_list, ControlKind::DropDownList, nullptr, 52, 27, 356, 12},
+    {-1, ControlKind::StaticText, "Preset:", 14, 28, 36, 8},
+    {Control::preset_list, ControlKind::DropDownList, nullptr, 52, 26, 356, 12},
 
-    {-1, ControlKind::GroupBox, "Video", 7, 46, 204, 136},
-    {-1, ControlKind::StaticText, "Codec:", 16, 63, 52, 8},
-    {Control::video_codec_list, ControlKind::DropDownList, nullptr, 70, 61, 130, 12},
-    {-1, ControlKind::StaticText, "Frame Size:", 16, 81, 52, 8},
-    {Control::frame_size_list, ControlKind::DropDownList, nullptr, 70, 79, 130, 12},
-    {Control::width_field, ControlKind::Edit, nullptr, 70, 97, 58, 12},
+    {-1, ControlKind::GroupBox, "Video", 7, 44, 204, 132},
+    {-1, ControlKind::StaticText, "Codec:", 16, 61, 52, 8},
+    {Control::video_codec_list, ControlKind::DropDownList, nullptr, 70, 59, 130, 12},
+    {-1, ControlKind::StaticText, "Frame Size:", 16, 79, 52, 8},
+    {Control::frame_size_list, ControlKind::DropDownList, nullptr, 70, 77, 130, 12},
+    {Control::width_field, ControlKind::Edit, nullptr, 70, 95, 58, 12},
     {Control::width_up_down, ControlKind::UpDown, nullptr, 0, 0, 10, 12},
-    {-1, ControlKind::StaticText, "x", 132, 99, 6, 8},
-    {Control::height_field, ControlKind::Edit, nullptr, 142, 97, 58, 12},
+    {-1, ControlKind::StaticText, "x", 132, 97, 6, 8},
+    {Control::height_field, ControlKind::Edit, nullptr, 142, 95, 58, 12},
     {Control::height_up_down, ControlKind::UpDown, nullptr, 0, 0, 10, 12},
-    {-1, ControlKind::StaticText, "Bitrate:", 16, 117, 52, 8},
-    {Control::video_bitrate_field, ControlKind::Edit, nullptr, 70, 115, 70, 12},
+    {-1, ControlKind::StaticText, "Bitrate:", 16, 115, 52, 8},
+    {Control::video_bitrate_field, ControlKind::Edit, nullptr, 70, 113, 70, 12},
     {Control::video_bitrate_up_down, ControlKind::UpDown, nullptr, 0, 0, 10, 12},
-    {-1, ControlKind::StaticText, "kbps", 144, 117, 30, 8},
-    {-1, ControlKind::StaticText, "Frame Rate:", 16, 135, 52, 8},
-    {Control::frame_rate_list, ControlKind::DropDownList, nullptr, 70, 133, 130, 12},
-    {-1, ControlKind::StaticText, "Aspect Ratio:", 16, 153, 52, 8},
-    {Control::aspect_list, ControlKind::DropDownList, nullptr, 70, 151, 130, 12},
+    {-1, ControlKind::StaticText, "kbps", 144, 115, 30, 8},
+    {-1, ControlKind::StaticText, "Frame Rate:", 16, 133, 52, 8},
+    {Control::frame_rate_list, ControlKind::DropDownList, nullptr, 70, 131, 130, 12},
+    {-1, ControlKind::StaticText, "Aspect Ratio:", 16, 151, 52, 8},
+    {Control::aspect_list, ControlKind::DropDownList, nullptr, 70, 149, 130, 12},
 
-    {-1, ControlKind::GroupBox, "Audio", 218, 46, 197, 136},
-    {-1, ControlKind::StaticText, "Codec:", 228, 63, 50, 8},
-    {Control::audio_codec_list, ControlKind::DropDownList, nullptr, 280, 61, 126, 12},
-    {-1, ControlKind::StaticText, "Sample Rate:", 228, 81, 50, 8},
-    {Control::sample_rate_list, ControlKind::DropDownList, nullptr, 280, 79, 126, 12},
-    {-1, ControlKind::StaticText, "Bitrate:", 228, 99, 50, 8},
-    {Control::audio_bitrate_list, ControlKind::DropDownList, nullptr, 280, 97, 126, 12},
-    {-1, ControlKind::StaticText, "Channels:", 228, 117, 50, 8},
-    {Control::channel_list, ControlKind::DropDownList, nullptr, 280, 115, 126, 12},
+    {-1, ControlKind::GroupBox, "Audio", 218, 44, 197, 132},
+    {-1, ControlKind::StaticText, "Codec:", 228, 61, 50, 8},
+    {Control::audio_codec_list, ControlKind::DropDownList, nullptr, 280, 59, 126, 12},
+    {-1, ControlKind::StaticText, "Sample Rate:", 228, 79, 50, 8},
+    {Control::sample_rate_list, ControlKind::DropDownList, nullptr, 280, 77, 126, 12},
+    {-1, ControlKind::StaticText, "Bitrate:", 228, 97, 50, 8},
+    {Control::audio_bitrate_list, ControlKind::DropDownList, nullptr, 280, 95, 126, 12},
+    {-1, ControlKind::StaticText, "Channels:", 228, 115, 50, 8},
+    {Control::channel_list, ControlKind::DropDownList, nullptr, 280, 113, 126, 12},
 
-    {Control::ok_button, ControlKind::DefaultPushButton, "OK", 300, 189, 54, 15},
-    {Control::cancel_button, ControlKind::PushButton, "Cancel", 361, 189, 54, 15},
+    // Both take the 90 by 27 pixels of their pictures.
+    {Control::ok_button, ControlKind::DefaultPushButton, "OK", 287, 186, 60, 17},
+    {Control::cancel_button, ControlKind::PushButton, "Cancel", 352, 186, 60, 17},
 };
 
-const Control number_fields[] = {Control::width_field, Control::height_field,
-                                 Control::video_bitrate_field};
+// The buttons' skin pictures: normal, pressed, hover.
+struct ButtonPictures {
+    Control button;
+    int normal, pressed, hover;
+};
+const ButtonPictures button_pictures[] = {
+    {Control::ok_button, 159, 158, 158},
+    {Control::cancel_button, 161, 160, 160},
+    {Control::minimise_button, 173, 171, 172},
+    {Control::close_button, 175, 176, 174},
+};
+
+constexpr int background_picture = 177;
+
+// The two groups as the skin's white cards on the light body, their titles
+// inside the card's top edge.
+const char group_style[] =
+    "QGroupBox { background: rgb(255, 255, 255); border: 1px solid rgb(218, 224, 234);"
+    " border-radius: 6px; margin-top: 0px; padding-top: 0px; font-weight: bold;"
+    " color: rgb(31, 41, 55); }"
+    "QGroupBox::title { subcontrol-origin: padding; subcontrol-position: top left;"
+    " left: 9px; top: 5px; }";
 
 // The audio lists that "No Audio" switches off.
 const Control audio_parameter_lists[] = {Control::sample_rate_list, Control::audio_bitrate_list,
@@ -134,27 +158,21 @@ int32_t number_in(const QLineEdit *field)
     return leading_integer(field->text().toStdString());
 }
 
-// Until the skin's pictures are drawn: flat glyphs on the title band.
-void style_title_button(QPushButton *button, const char *glyph, QSize size)
+// The dialog's own control classes: skinned buttons and capped number fields.
+QWidget *create_settings_control(const TemplateRow &row, QWidget *parent)
 {
-    button->resize(size);
-    button->setText(QString::fromUtf8(glyph));
-    button->setFlat(true);
-    button->setFocusPolicy(Qt::NoFocus);
-    button->setAutoDefault(false);
-    QFont glyph_font = button->font();
-    glyph_font.setPixelSize(15);
-    button->setFont(glyph_font);
-    button->setStyleSheet(QStringLiteral(
-        "QPushButton { color: rgb(250, 250, 250); border: none; background: transparent; }"
-        "QPushButton:hover { background: rgba(255, 255, 255, 40); }"
-        "QPushButton:pressed { background: rgba(255, 255, 255, 70); }"));
-}
-
-void draw_plain_background(QPainter &painter, const QRect &area)
-{
-    painter.fillRect(area, QColor(240, 243, 247));
-    painter.fillRect(QRect(0, 0, area.width(), title_band_height), QColor(35, 47, 68));
+    switch (row.kind) {
+    case ControlKind::PushButton:
+    case ControlKind::DefaultPushButton: {
+        auto *button = new SkinButton(QString::fromUtf8(row.text ? row.text : ""), parent);
+        button->setDefault(row.kind == ControlKind::DefaultPushButton);
+        return button;
+    }
+    case ControlKind::Edit:
+        return new CappedNumberEdit(parent);
+    default:
+        return nullptr;
+    }
 }
 
 }  // namespace
@@ -192,14 +210,18 @@ SettingsDialog::SettingsDialog(const std::string &category, const std::string &f
 
 void SettingsDialog::create_controls()
 {
-    create_template_controls(this, settings_rows);
-    style_title_button(find_control_as<QPushButton>(this, Control::minimise_button), "\u2212",
-                       QSize(30, 22));
-    style_title_button(find_control_as<QPushButton>(this, Control::close_button), "\u2715",
-                       QSize(48, 22));
-    // Only the bitrate field is digits-only; width and height take what is typed.
-    field(Control::video_bitrate_field)
-        ->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), this));
+    create_template_controls(this, settings_rows, create_settings_control);
+    for (const ButtonPictures &pictures : button_pictures)
+        find_control_as<SkinButton>(this, pictures.button)
+            ->set_pictures(pictures.normal, pictures.pressed, pictures.hover);
+    for (Control number : {Control::minimise_button, Control::close_button}) {
+        auto *button = find_control_as<SkinButton>(this, number);
+        button->setFocusPolicy(Qt::NoFocus);
+        button->setAutoDefault(false);
+    }
+    field(Control::video_bitrate_field)->set_digits_only(true);
+    for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
+        group->setStyleSheet(QString::fromLatin1(group_style));
     for (Control number : {Control::width_field, Control::height_field})
         field(number)->installEventFilter(this);
 }
@@ -339,12 +361,9 @@ void SettingsDialog::refill_video_lists()
             continue;
         replace_items(frame_sizes, items_of(profile.frame_sizes));
         replace_items(frame_rates, items_of(profile.frame_rates));
-        find_control_as<UpDownControl>(this, Control::video_bitrate_up_down)
-            ->set_range(profile.min_bitrate, profile.max_bitrate);
-        find_control_as<UpDownControl>(this, Control::width_up_down)
-            ->set_range(profile.min_width, profile.max_width);
-        find_control_as<UpDownControl>(this, Control::height_up_down)
-            ->set_range(profile.min_height, profile.max_height);
+        set_bounds(Control::video_bitrate_field, profile.min_bitrate, profile.max_bitrate);
+        set_bounds(Control::width_field, profile.min_width, profile.max_width);
+        set_bounds(Control::height_field, profile.min_height, profile.max_height);
         return;
     }
 }
@@ -462,7 +481,7 @@ bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
 void SettingsDialog::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
-    draw_plain_background(painter, rect());
+    draw_skin_picture(painter, rect(), background_picture, BlackPixels::Transparent);
     QFont title_font = font();
     title_font.setBold(true);
     title_font.setPixelSize(13);
@@ -470,14 +489,27 @@ void SettingsDialog::paintEvent(QPaintEvent *)
     draw_title_text(painter, windowTitle());
 }
 
+// The field's up-down control steps within the bounds, and the field caps
+// what is typed at the upper one.
+void SettingsDialog::set_bounds(Control number, int32_t minimum, int32_t maximum)
+{
+    CappedNumberEdit *number_field = field(number);
+    number_field->set_lower_bound(minimum);
+    number_field->set_upper_bound(maximum);
+    for (UpDownControl *up_down : findChildren<UpDownControl *>(Qt::FindDirectChildrenOnly)) {
+        if (up_down->buddy() == number_field)
+            up_down->set_range(minimum, maximum);
+    }
+}
+
 QComboBox *SettingsDialog::list(Control number) const
 {
     return find_control_as<QComboBox>(this, number);
 }
 
-QLineEdit *SettingsDialog::field(Control number) const
+CappedNumberEdit *SettingsDialog::field(Control number) const
 {
-    return find_control_as<QLineEdit>(this, number);
+    return find_control_as<CappedNumberEdit>(this, number);
 }
 
 std::optional<ProfilePreset> run_settings_dialog(QWidget *owner, const std::string &category,

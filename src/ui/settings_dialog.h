@@ -8,6 +8,7 @@
 #include <QDialog>
 #include <QSize>
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,14 +16,15 @@
 #include "profiles/profile_catalogue.h"
 
 class QComboBox;
-class QLineEdit;
+class CappedNumberEdit;
 
 class SettingsDialog : public QDialog {
     Q_OBJECT
 
 public:
-    // 422 by 210 dialog units.
-    static constexpr QSize window_size{633, 341};
+    // The size of the skin's background picture, which the window takes:
+    // the template's 422 by 210 dialog units.
+    static constexpr QSize window_size{632, 341};
 
     // Control numbers of the template.
     enum Control : int {
@@ -93,7 +95,8 @@ private:
     void check_custom_size();
 
     QComboBox *list(Control number) const;
-    QLineEdit *field(Control number) const;
+    CappedNumberEdit *field(Control number) const;
+    void set_bounds(Control number, int32_t minimum, int32_t maximum);
 
     std::string container_name_;
     ProfileCatalogue catalogue_;

@@ -133,9 +133,9 @@ protected:
 TEST_F(SettingsDialogTest, IsAFramelessRoundedWindowTitledAdvancedSettings)
 {
     auto dialog = open("Video", "mp4", "mp4");
-    EXPECT_EQ(dialog->size(), QSize(633, 341)) << "422 by 210 dialog units";
+    EXPECT_EQ(dialog->size(), QSize(632, 341)) << "the background picture's size";
     EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
-    EXPECT_EQ(dialog->mask(), rounded_window_region(QSize(633, 341)));
+    EXPECT_EQ(dialog->mask(), rounded_window_region(QSize(632, 341)));
     EXPECT_EQ(dialog->windowTitle(), "Advanced Settings");
 }
 
@@ -480,7 +480,7 @@ TEST_F(FixtureFormat, StepsTheVideoBitrateUpToBoundsAboveSixteenBits)
     EXPECT_EQ(dialog->result().video_bitrate, 40000);
 }
 
-TEST_F(SettingsDialogTest, StepsTheShippedMp4BitrateAllTheWayToFiftyThousand)
+TEST_F(SettingsDialogTest, StepsAndCapsTheShippedMp4BitrateAtFiftyThousand)
 {
     auto dialog = open("Video", "mp4", "mp4");
     QLineEdit *bitrate = field(*dialog, Control::video_bitrate_field);
@@ -488,6 +488,21 @@ TEST_F(SettingsDialogTest, StepsTheShippedMp4BitrateAllTheWayToFiftyThousand)
     for (int press_count = 0; press_count < 3; ++press_count)
         QTest::keyClick(bitrate, Qt::Key_Up);
     EXPECT_EQ(bitrate->text(), "50000");
+
+    bitrate->clear();
+    QTest::keyClicks(bitrate, "99999");
+    EXPECT_EQ(bitrate->text(), "50000") << "typed beyond the bound";
+    bitrate->clear();
+    QTest::keyClicks(bitrate, "12a3");
+    EXPECT_EQ(bitrate->text(), "123") << "digits only";
+
+    // MPEG-4 Part 2 allows less, in bitrate and in size.
+    choose(*dialog, {Control::video_codec_list, "MPEG4 (DivX/Xvid compatible)"});
+    bitrate->setText(QStringLiteral("30000"));
+    EXPECT_EQ(bitrate->text(), "20000");
+    QLineEdit *width = field(*dialog, Control::width_field);
+    width->setText(QStringLiteral("4000"));
+    EXPECT_EQ(width->text(), "1920");
 }
 
 // ---------------------------------------------------------------------------
