@@ -11,6 +11,7 @@
 
 #include <cstdio>
 
+#include "ui/about_dialog.h"
 #include "ui/main_window.h"
 #include "ui/settings_dialog.h"
 
@@ -68,5 +69,7 @@ int main(int argc, char **argv)
     // A real format's presets, as a user opening Advanced for MP4 sees them.
     SettingsDialog settings_dialog("Video", "mp4", "mp4");
     saved &= save_screenshot(settings_dialog, folder, QStringLiteral("settings_dialog"));
+    AboutDialog about_box;
+    saved &= save_screenshot(about_box, folder, QStringLiteral("about_box"));
     return saved ? 0 : 1;
 }
