@@ -8,6 +8,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QFocusEvent>
+#include <QImage>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
@@ -137,6 +138,30 @@ TEST_F(SettingsDialogTest, IsAFramelessRoundedWindowTitledAdvancedSettings)
     EXPECT_TRUE(dialog->windowFlags() & Qt::FramelessWindowHint);
     EXPECT_EQ(dialog->mask(), rounded_window_region(QSize(632, 341)));
     EXPECT_EQ(dialog->windowTitle(), "Advanced Settings");
+}
+
+TEST_F(SettingsDialogTest, DrawsTheSkinWithItsTitleNearWhiteInTheBandAndMinimises)
+{
+    auto dialog = open("Video", "mp4", "mp4");
+    dialog->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog.get()));
+    const QImage image = dialog->grab().toImage();
+    const qreal ratio = image.devicePixelRatio();
+    const QColor title_colour(250, 250, 250);
+    int leftmost = image.width();
+    for (int y = 0; y < title_band_height * ratio; ++y) {
+        for (int x = 0; x < 200 * ratio; ++x) {
+            if (image.pixelColor(x, y) == title_colour)
+                leftmost = std::min(leftmost, x);
+        }
+    }
+    EXPECT_GE(leftmost / ratio, 20);
+    EXPECT_LE(leftmost / ratio, 23);
+    // The body between the groups shows the skin's light background.
+    EXPECT_GT(image.pixelColor(int(322 * ratio), int(200 * ratio)).lightness(), 200);
+
+    press(*dialog, Control::minimise_button);
+    EXPECT_TRUE(dialog->windowState() & Qt::WindowMinimized);
 }
 
 TEST_F(SettingsDialogTest, HasEveryControlOfItsKindInsideTheWindowWithoutOverlaps)
