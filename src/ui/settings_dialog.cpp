@@ -9,8 +9,6 @@
 #include <QPushButton>
 #include <QShortcut>
 
-#include <cstring>
-
 #include "platform/dialog_units.h"
 #include "platform/frameless_window.h"
 #include "platform/list_selection.h"
@@ -421,8 +419,9 @@ void SettingsDialog::audio_codec_chosen()
     select_position(list(Control::sample_rate_list), sample_rate);
     select_position(list(Control::channel_list), channels);
     // The bitrates of the previous codec may not suit the new one (PCM has
-    // a single rate).
-    rebuild_audio_bitrates();
+    // a single rate). "No Audio" leaves the switched-off lists as they were.
+    if (selected_text(list(Control::audio_codec_list)) != text_of(no_audio_codec))
+        rebuild_audio_bitrates();
 }
 
 void SettingsDialog::frame_size_chosen()

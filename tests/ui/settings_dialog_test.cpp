@@ -463,10 +463,12 @@ TEST_F(FixtureFormat, TurnsTheAudioListsOffForNoAudioAndOnAgainWithACodec)
     auto dialog = open_fixture("HD");
     const int parameter_lists[] = {Control::sample_rate_list, Control::audio_bitrate_list,
                                    Control::channel_list};
+    choose(*dialog, {Control::audio_bitrate_list, "96 kbps"});
     choose(*dialog, {Control::audio_codec_list, "No Audio"});
     for (int number : parameter_lists)
         EXPECT_FALSE(list(*dialog, number)->isEnabled()) << number;
     EXPECT_EQ(selected(*dialog, Control::sample_rate_list), "44100") << "the lists keep what they held";
+    EXPECT_EQ(selected(*dialog, Control::audio_bitrate_list), "96 kbps");
 
     choose(*dialog, {Control::audio_codec_list, "AAC"});
     for (int number : parameter_lists)
