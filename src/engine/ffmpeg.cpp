@@ -110,9 +110,15 @@ static void reset_run_state()
     // A failed write belongs to the run it happened in: a later good run
     // must not be reported as failed.
     write_failed = 0;
+    // So do a signal and a stop: a run in a process that outlives it must
+    // not stop before its first step, nor take two signals to interrupt
+    // the opening of its files.
+    last_signal = 0;
+    signal_count = 0;
+    setup_done = 0;
+    stop_requested.store(0, std::memory_order_relaxed);
     run_exited = false;
     run_exit_status = 0;
-    stop_requested.store(0, std::memory_order_relaxed);
 }
 
 int post_progress(int last_posted)

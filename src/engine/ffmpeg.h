@@ -231,11 +231,11 @@ extern uint64_t audio_channel_layout;
 extern HostWindow host_window;
 extern int host_row;
 
-// Process state, kept across runs.
-extern volatile int last_signal;
-extern volatile int signal_count;
-extern int write_failed;
-extern int setup_done;
+// Set while a run goes on, cleared when the next begins.
+extern volatile int last_signal;   // the last signal received
+extern volatile int signal_count;  // signals received
+extern int write_failed;           // a packet could not be written
+extern int setup_done;             // the transcode set-up has finished
 
 // Releases everything the run holds.
 void engine_cleanup();
