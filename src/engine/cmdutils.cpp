@@ -44,6 +44,12 @@ void fatal_error(const char *format, ...)
     exit_engine(1);
 }
 
+void consistency_failure(const char *condition, const char *source, int line)
+{
+    av_log(nullptr, AV_LOG_PANIC, "Assertion %s failed at %s:%d\n", condition, source, line);
+    exit_engine(AVERROR_BUG);
+}
+
 // Whether value survives the trip to a 64-bit integer and back; false for
 // NaN and for values outside the 64-bit range.
 static bool is_int64_value(double value)
@@ -241,11 +247,8 @@ std::string report_quoted(const char *argument)
 void prescan_arguments(int argc, char **argv)
 {
     for (const OptionDefinition *definition = engine_options; definition->name; ++definition) {
-        if ((definition->flags & PER_FILE_FLAGS) && !(definition->flags & (FOR_INPUT | FOR_OUTPUT))) {
-            av_log(nullptr, AV_LOG_PANIC, "Assertion %s failed at %s:%d\n",
-                   "po->flags & (0x40000 | 0x80000)", "cmdutils", 501);
-            abort();
-        }
+        if ((definition->flags & PER_FILE_FLAGS) && !(definition->flags & (FOR_INPUT | FOR_OUTPUT)))
+            consistency_failure("po->flags & (0x40000 | 0x80000)", "cmdutils", 501);
     }
 
     int index = find_option_in_arguments(argc, argv, engine_options, "loglevel");

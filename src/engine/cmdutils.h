@@ -120,6 +120,11 @@ struct EngineExit {
 // Logs at fatal level, then exit_engine(1).
 [[noreturn]] void fatal_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// A broken internal consistency check: logs "Assertion <condition> failed at
+// <source>:<line>" at panic level and ends the run with AVERROR_BUG, through
+// exit_engine, so the host process lives on.
+[[noreturn]] void consistency_failure(const char *condition, const char *source, int line);
+
 double parse_number_or_exit(const char *context, const char *text, int kind, double min, double max);
 int64_t parse_time_or_exit(const char *context, const char *text, int is_duration);
 

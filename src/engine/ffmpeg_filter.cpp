@@ -27,12 +27,6 @@ struct ScratchGraph {
     ~ScratchGraph() { avfilter_graph_free(&graph); }
 };
 
-[[noreturn]] void consistency_failure(const char *condition, int line)
-{
-    av_log(nullptr, AV_LOG_PANIC, "Assertion %s failed at %s:%d\n", condition, "ffmpeg_filter", line);
-    abort();
-}
-
 // Keeps the first limit - 1 characters, as a fixed text of limit bytes would.
 void limit_text(std::string &text, size_t limit)
 {
@@ -391,7 +385,7 @@ int configure_source(FilterGraph *graph, InputFilter *input, AVFilterInOut *in)
     case AVMEDIA_TYPE_AUDIO:
         return configure_audio_source(graph, input, in);
     default:
-        consistency_failure("0", __LINE__);
+        consistency_failure("0", "ffmpeg_filter", __LINE__);
     }
 }
 
@@ -608,7 +602,7 @@ int configure_sink(FilterGraph *graph, OutputFilter *output, AVFilterInOut *out)
     case AVMEDIA_TYPE_AUDIO:
         return configure_audio_sink(graph, output, out);
     default:
-        consistency_failure("0", __LINE__);
+        consistency_failure("0", "ffmpeg_filter", __LINE__);
     }
 }
 

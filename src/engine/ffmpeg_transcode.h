@@ -42,14 +42,11 @@ constexpr int ABORT_ON_EMPTY_OUTPUT = 1;
 // Room of an error text of the set-up.
 constexpr int SETUP_ERROR_SIZE = 1024;
 
-// A broken internal consistency check: logged, then the process aborts.
-#define ENGINE_CHECK(condition)                                                                   \
-    do {                                                                                          \
-        if (!(condition)) {                                                                       \
-            av_log(nullptr, AV_LOG_PANIC, "Assertion %s failed at %s:%d\n", #condition, "ffmpeg", \
-                   __LINE__);                                                                     \
-            abort();                                                                              \
-        }                                                                                         \
+// A broken internal consistency check ends the run (consistency_failure).
+#define ENGINE_CHECK(condition)                                       \
+    do {                                                              \
+        if (!(condition))                                             \
+            consistency_failure(#condition, "ffmpeg", __LINE__);      \
     } while (0)
 
 // ---------------------------------------------------------------------------

@@ -247,3 +247,22 @@ TEST(EngineHost, SignalInOneRunDoesNotStopTheNext)
     ASSERT_EQ(converted.streams.size(), 2u) << converted;
     EXPECT_NEAR(converted.streams[0].duration(), 2.0, 0.05) << converted;
 }
+
+// The check that a copied stream has a source, tripped by breaking the
+// record between two steps of the main loop.
+TEST(EngineHost, BrokenConsistencyCheckEndsTheRunNotTheProcess)
+{
+    TemporaryFolder folder;
+    LogCapture log(AV_LOG_PANIC);
+    set_message_poster([](HostWindow, unsigned, intptr_t, intptr_t) { output_streams[0]->source_index = -1; });
+    int window;
+    Words broken({"-i", clip_wav_pcm(), "-c", "copy", folder.file("broken.wav")});
+    EXPECT_EQ(run_engine(broken.argc(), broken.argv(), 1, 0, &window, 0), AVERROR_BUG);
+    set_message_poster(nullptr);
+    EXPECT_TRUE(log.contains("Assertion ost->source_index >= 0 failed at ffmpeg:")) << log.str();
+    EXPECT_EQ(output_stream_count + input_file_count, 0) << "the run's records were released";
+
+    Words next({"-i", clip_wav_pcm(), "-c", "copy", folder.file("next.wav")});
+    EXPECT_EQ(run_engine(next.argc(), next.argv(), 100, 0, nullptr, 0), 0) << log.str();
+    EXPECT_TRUE(probe_media(folder.file("next.wav")).opened());
+}
