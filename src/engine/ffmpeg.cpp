@@ -224,7 +224,7 @@ int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout
 
     int result;
     try {
-        prescan_arguments(argc, argv);
+        prescan_arguments(argc, argv, engine_options);
         if (parse_engine_arguments(argc, argv) < 0 || output_file_count == 0)
             result = -1;
         else
