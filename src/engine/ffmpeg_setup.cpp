@@ -9,13 +9,10 @@
 #include <string>
 
 #include "engine/ffmpeg_hw.h"
+#include "engine/ffmpeg_owners.h"
 #include "engine/ffmpeg_transcode.h"
 
 namespace {
-
-struct FreeWithAv {
-    void operator()(void *pointer) const { av_free(pointer); }
-};
 
 InputStream *source_of(const OutputStream *ost)
 {
@@ -120,7 +117,7 @@ void parse_forced_key_times(OutputStream *ost, const char *text)
             break;
         start = comma + 1;
     }
-    std::unique_ptr<int64_t, FreeWithAv> times(
+    AvOwned<int64_t> times(
         static_cast<int64_t *>(av_malloc_array(count ? count : 1, sizeof(int64_t))));
     if (!times)
         fatal_error("Could not allocate forced key frames array.\n");

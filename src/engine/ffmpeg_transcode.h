@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "engine/ffmpeg.h"
+#include "engine/ffmpeg_owners.h"
 
 // Bits of OutputStream::finished.
 enum : int {
@@ -122,15 +123,11 @@ void mux_packet(OutputFile *file, AVPacket *packet, OutputStream *stream, bool d
 // Flushes every encoder at the end of the run.
 void drain_encoders();
 
-// A packet that frees itself, for the packets of one call.
-struct OwnedPacket {
-    AVPacket *packet = av_packet_alloc();
-    OwnedPacket()
-    {
-        if (!packet)
-            exit_engine(1);
-    }
-    ~OwnedPacket() { av_packet_free(&packet); }
-    OwnedPacket(const OwnedPacket &) = delete;
-    OwnedPacket &operator=(const OwnedPacket &) = delete;
-};
+// A new packet for the packets of one call; memory running out ends the run.
+inline PacketOwner allocate_packet()
+{
+    PacketOwner packet(av_packet_alloc());
+    if (!packet)
+        exit_engine(1);
+    return packet;
+}
