@@ -177,10 +177,8 @@ static int conversion_result()
 static int conversion_run()
 {
     int ret = transcode_setup();
-    if (ret < 0) {
-        release_output_stream_extras();
+    if (ret < 0)
         return ret;
-    }
     if (terminal_interaction())
         av_log(nullptr, AV_LOG_INFO, "Press [q] to stop, [?] for help\n");
 
@@ -206,7 +204,6 @@ static int conversion_run()
             break;
     }
     ret = drain_at_end(start_time);
-    release_output_stream_extras();
     return ret < 0 ? ret : conversion_result();
 }
 
@@ -301,8 +298,8 @@ static void close_output_file(OutputFile *file)
     av_free(file);
 }
 
-// Also releases what the end of a conversion releases, for runs that ended
-// before they got there.
+// The one place an output stream's fields are released, however far its run
+// got.
 static void free_output_stream(OutputStream *stream)
 {
     for (int i = 0; i < stream->bitstream_filter_count; i++)

@@ -270,7 +270,6 @@ void write_status_report(int is_last, int64_t start_time, int64_t current_time);
 // The end sequence after the main loop; 0, or why the output is not a
 // complete file.
 int drain_at_end(int64_t start_time);
-void release_output_stream_extras();
 // Pulls every filtered frame the sinks hold and encodes it (flushing: the
 // graphs have ended). Returns 0 or AVERROR(ENOMEM).
 int drain_filters(int flushing);

@@ -832,21 +832,3 @@ int transcode_setup()
     setup_done = 1;
     return 0;
 }
-
-void release_output_stream_extras()
-{
-    for (int i = 0; i < output_stream_count; i++) {
-        OutputStream *ost = output_streams[i];
-        if (ost->pass_log_file && fclose(ost->pass_log_file))
-            av_log(nullptr, AV_LOG_ERROR, "Error closing logfile, loss of information possible: %s\n",
-                   strerror(errno));
-        ost->pass_log_file = nullptr;
-        av_freep(&ost->forced_key_times);
-        av_freep(&ost->audio_pad);
-        av_freep(&ost->disposition);
-        av_dict_free(&ost->encoder_options);
-        av_dict_free(&ost->scaler_options_copy);
-        av_dict_free(&ost->resampler_options_copy);
-        av_dict_free(&ost->resample_options_copy);
-    }
-}
