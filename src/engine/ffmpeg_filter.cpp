@@ -600,8 +600,8 @@ const char *link_count_text(const AVFilterInOut *links)
     return !links ? "0" : links->next ? ">1" : "1";
 }
 
-// Steps 2 to 15 of a configuration; the caller releases what a failure
-// leaves.
+// Builds and configures graph from scratch; the caller releases what a
+// failure leaves.
 int build_graph(FilterGraph *graph)
 {
     const bool simple = graph_is_simple(graph);
@@ -931,7 +931,6 @@ int send_frame_to_graph(InputFilter *input, AVFrame *frame)
         }
     }
 
-    // 6.
     ret = av_buffersrc_add_frame_flags(input->filter, frame, AV_BUFFERSRC_FLAG_PUSH);
     if (ret < 0 && ret != AVERROR_EOF)
         av_log(nullptr, AV_LOG_ERROR, "Error while filtering: %s\n", error_text(ret).c_str());

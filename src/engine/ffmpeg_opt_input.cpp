@@ -309,7 +309,7 @@ void create_input_streams(FileOptions *o, AVFormatContext *context)
         AVStream *st = context->streams[i];
         AVCodecParameters *parameters = st->codecpar;
 
-        // 1. Appended at once, so that the run's release finds whatever it holds.
+        // Appended at once, so that the run's release finds whatever it holds.
         InputStream *ist = append_record(&input_streams, &input_stream_count);
         ist->file_index = input_file_count;
         ist->stream = st;
@@ -338,7 +338,7 @@ void create_input_streams(FileOptions *o, AVFormatContext *context)
                 value_for_stream(o->reinit_filters, context, st, "reinit_filter", INT_VALUE))
             ist->reinit_filters = v->value.int_value;
 
-        // 7. Discard.
+        // Discard.
         ist->user_set_discard = AVDISCARD_NONE;
         const AVMediaType type = parameters->codec_type;
         if ((o->video_disabled && type == AVMEDIA_TYPE_VIDEO) ||
@@ -370,7 +370,7 @@ void create_input_streams(FileOptions *o, AVFormatContext *context)
         if (o->bitexact)
             ist->decoder_context->flags |= AV_CODEC_FLAG_BITEXACT;
 
-        // 10. By media type.
+        // By media type.
         switch (type) {
         case AVMEDIA_TYPE_VIDEO: {
             if (!ist->decoder)

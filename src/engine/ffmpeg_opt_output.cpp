@@ -728,7 +728,7 @@ int open_output_file(void *context, const char *name)
     if (o->bitexact)
         oc->flags |= AVFMT_FLAG_BITEXACT;
 
-    // 5. Unlabelled complex graph outputs go to the first output file.
+    // Unlabelled complex graph outputs go to the first output file.
     for (int i = 0; i < filter_graph_count; i++) {
         FilterGraph *graph = filter_graphs[i];
         for (int j = 0; j < graph->output_count; j++) {

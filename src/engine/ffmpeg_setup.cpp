@@ -754,7 +754,7 @@ int transcode_setup()
             sum = -1;
     }
 
-    // 1. A complex graph of one input feeds its outputs from that input's stream.
+    // A complex graph of one input feeds its outputs from that input's stream.
     for (int i = 0; i < filter_graph_count; i++) {
         FilterGraph *graph = filter_graphs[i];
         if (graph_is_simple(graph) || graph->input_count != 1)
@@ -772,7 +772,7 @@ int transcode_setup()
         }
     }
 
-    // 2.
+    // Inputs read at their native rate (-re) start their clocks now.
     for (int i = 0; i < input_file_count; i++) {
         const InputFile *file = input_files[i];
         if (!file->native_rate)
@@ -781,7 +781,7 @@ int transcode_setup()
             input_streams[file->stream_base + j]->rate_start = av_gettime_relative();
     }
 
-    // 3.
+    // A decoder that fails to open closes the encoders opened before it.
     for (int i = 0; i < input_stream_count && ret >= 0; i++) {
         ret = open_decoder(i, error);
         if (ret < 0)
@@ -789,7 +789,7 @@ int transcode_setup()
                 avcodec_close(output_streams[j]->encoder_context);
     }
 
-    // 4.
+    // Streams fed by a filter graph start with the graph's first frame.
     for (int i = 0; i < output_stream_count && ret >= 0; i++) {
         OutputStream *ost = output_streams[i];
         if (!ost->graph_output)
@@ -797,7 +797,7 @@ int transcode_setup()
     }
 
     if (ret >= 0) {
-        // 5. Programs that nobody reads are skipped by the demuxer.
+        // Programs that nobody reads are skipped by the demuxer.
         for (int i = 0; i < input_file_count; i++) {
             const InputFile *file = input_files[i];
             AVFormatContext *ic = file->context;
@@ -815,7 +815,7 @@ int transcode_setup()
             }
         }
 
-        // 6.
+        // A format that takes no streams gets its header at once.
         for (int i = 0; i < output_file_count && ret >= 0; i++) {
             OutputFile *of = output_files[i];
             if ((of->context->oformat->flags & AVFMT_NOSTREAMS) && of->context->nb_streams == 0)
