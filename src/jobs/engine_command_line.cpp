@@ -1,34 +1,64 @@
 #include "jobs/engine_command_line.h"
 
-#include <memory>
+#include <cstring>
 
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
+#include "jobs/ffmpeg_owners.h"
+
+namespace {
+
+// The DV muxer packs a fixed share of sound into every video frame from the
+// first on and fails when the sound starts late or drifts, as it does in
+// many camera and phone recordings; resampling pads and stretches the sound
+// to start with the picture and follow it.
+const char dv_audio_filter[] = "aresample=async=1:first_pts=0";
+
+// The engine picks the container from the output name the same way.
+bool writes_dv(const char *output)
+{
+    const AVOutputFormat *format = av_guess_format(nullptr, output, nullptr);
+    return format && std::strcmp(format->name, "dv") == 0;
 }
 
-int count_packets(const char *path)
+int stop_requested(void *stop)
 {
-    AVFormatContext *context = nullptr;
-    if (avformat_open_input(&context, path, nullptr, nullptr) < 0 || !context)
+    return static_cast<const std::atomic<bool> *>(stop)->load();
+}
+
+// Opens path with the stop flag as its interrupt check; null on failure.
+InputFormatContext open_for_counting(const char *path, const std::atomic<bool> *stop)
+{
+    AVFormatContext *context = avformat_alloc_context();
+    if (!context)
+        return nullptr;
+    if (stop)
+        context->interrupt_callback = {stop_requested, const_cast<std::atomic<bool> *>(stop)};
+    // Frees the context itself when it fails.
+    if (avformat_open_input(&context, path, nullptr, nullptr) < 0)
+        return nullptr;
+    return InputFormatContext(context);
+}
+
+bool stopped(const std::atomic<bool> *stop)
+{
+    return stop && stop->load();
+}
+
+}  // namespace
+
+int count_packets(const char *path, const std::atomic<bool> *stop)
+{
+    InputFormatContext context = open_for_counting(path, stop);
+    if (!context || avformat_find_stream_info(context.get(), nullptr) < 0)
         return -1;
-    if (avformat_find_stream_info(context, nullptr) < 0) {
-        avformat_close_input(&context);
+    PacketOwner packet(av_packet_alloc());
+    if (!packet)
         return -1;
-    }
-    AVPacket *packet = av_packet_alloc();
-    if (!packet) {
-        avformat_close_input(&context);
-        return -1;
-    }
     int count = 0;
-    while (av_read_frame(context, packet) >= 0) {
+    while (av_read_frame(context.get(), packet.get()) >= 0) {
         count++;
-        av_packet_unref(packet);
+        av_packet_unref(packet.get());
     }
-    av_packet_free(&packet);
-    avformat_close_input(&context);
-    return count;
+    return stopped(stop) ? -1 : count;
 }
 
 std::vector<std::string> engine_arguments(const ConversionSettings &settings, const char *source,
@@ -44,6 +74,8 @@ std::vector<std::string> engine_arguments(const ConversionSettings &settings, co
     }
     arguments.insert(arguments.end(), {"-ar", std::to_string(settings.sample_rate), "-ab",
                                        std::to_string(settings.audio_bitrate)});
+    if (settings.audio_codec[0] && writes_dv(output))
+        arguments.insert(arguments.end(), {"-af", dv_audio_filter});
 
     const bool has_video = settings.video_codec[0] != '\0';
     if (has_video) {
@@ -66,10 +98,10 @@ std::vector<std::string> engine_arguments(const ConversionSettings &settings, co
 }
 
 int convert_file(const ConversionSettings &settings, const char *source, const char *output,
-                 HostWindow window, int row)
+                 HostWindow window, int row, const std::atomic<bool> *stop)
 {
-    const int packets = count_packets(source);
-    if (packets <= 0)
+    const int packets = count_packets(source, stop);
+    if (packets <= 0 || stopped(stop))
         return -1;
 
     std::vector<std::string> arguments = engine_arguments(settings, source, output);

@@ -1,6 +1,7 @@
 // One source file and the job's settings become one engine run.
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -8,14 +9,19 @@
 #include "jobs/conversion_settings.h"
 
 // The number of packets of every stream in the file, or -1 when it cannot be
-// opened or its streams cannot be analysed. Safe on any thread.
-int count_packets(const char *path);
+// opened or its streams cannot be analysed, or when *stop turns true before
+// the count is over (reading a long file takes a while). Safe on any thread.
+int count_packets(const char *path, const std::atomic<bool> *stop = nullptr);
 
 // The engine's argument vector for one job, element 0 being the program name.
+// An output the engine will write as DV also gets an audio filter that
+// keeps the sound in step with the picture.
 std::vector<std::string> engine_arguments(const ConversionSettings &settings, const char *source,
                                           const char *output);
 
 // Converts source into output and returns the engine's result (0 success), or
-// -1 without running the engine when the source holds no packet.
+// -1 without running the engine when the source holds no packet or *stop has
+// turned true while they were counted. Once the engine runs, only its own
+// stop request ends it early.
 int convert_file(const ConversionSettings &settings, const char *source, const char *output,
-                 HostWindow window, int row);
+                 HostWindow window, int row, const std::atomic<bool> *stop = nullptr);

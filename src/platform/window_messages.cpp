@@ -10,8 +10,6 @@
 #include <mutex>
 #include <unordered_set>
 
-#include "engine/engine.h"
-
 namespace {
 
 // The windows not yet destroyed. Held while an event is queued, so that a
@@ -92,11 +90,6 @@ void hook_application_quit()
         return;
     QObject::connect(application, &QCoreApplication::aboutToQuit, application,
                      [] { set_message_shutdown(true); }, Qt::DirectConnection);
-}
-
-void post_engine_message(HostWindow window, unsigned message, intptr_t first, intptr_t second)
-{
-    post_message(static_cast<HWND>(window), message, static_cast<WPARAM>(first), second);
 }
 
 }  // namespace
@@ -181,9 +174,4 @@ void set_message_shutdown(bool on)
 bool message_shutdown()
 {
     return shutting_down;
-}
-
-void install_engine_message_poster()
-{
-    set_message_poster(post_engine_message);
 }

@@ -70,7 +70,3 @@ LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // itself, before waiting for them. Posting is not affected.
 void set_message_shutdown(bool shutting_down);
 bool message_shutdown();
-
-// Makes the engine post its messages with post_message. The engine's
-// HostWindow is then an HWND converted to void *.
-void install_engine_message_poster();

@@ -1,7 +1,7 @@
 #include "profiles/profile_catalogue.h"
 
 #include "jobs/conversion_settings.h"
-#include "profiles/executable_folder.h"
+#include "profiles/profile_folders.h"
 #include "profiles/profile_file.h"
 
 #include <strings.h>
@@ -121,10 +121,16 @@ std::string text_or_empty(const char *text)
 
 void ProfileCatalogue::load(const char *category, const char *format_key, const char *container_name)
 {
-    load_from(executable_folder(), category, format_key, container_name);
+    load_from(profile_folders(), category, format_key, container_name);
 }
 
 void ProfileCatalogue::load_from(const std::string &folder, const char *category,
+                                 const char *format_key, const char *container_name)
+{
+    load_from(std::vector<std::string>{folder}, category, format_key, container_name);
+}
+
+void ProfileCatalogue::load_from(const std::vector<std::string> &folders, const char *category,
                                  const char *format_key, const char *container_name)
 {
     presets.clear();
@@ -132,15 +138,15 @@ void ProfileCatalogue::load_from(const std::string &folder, const char *category
     audio_profiles.clear();
 
     if (is_audio_category(category)) {
-        ProfileFile audio_file(folder + "/Audio/" + text_or_empty(format_key) + ".ini");
+        ProfileFile audio_file(find_profile_file(folders, "Audio/" + text_or_empty(format_key) + ".ini"));
         read_audio_profiles(audio_file, audio_profiles);
         read_audio_presets(audio_file, presets);
         return;
     }
-    ProfileFile video_file(folder + "/Video/" + text_or_empty(container_name) + ".ini");
+    ProfileFile video_file(find_profile_file(folders, "Video/" + text_or_empty(container_name) + ".ini"));
     read_video_profiles(video_file, video_profiles);
     read_audio_profiles(video_file, audio_profiles);
-    ProfileFile preset_file(folder + "/" + text_or_empty(format_key) + "-preset.ini");
+    ProfileFile preset_file(find_profile_file(folders, text_or_empty(format_key) + "-preset.ini"));
     read_preset_file(preset_file, presets);
 }
 

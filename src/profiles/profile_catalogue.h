@@ -44,13 +44,18 @@ struct ProfileCatalogue {
     std::vector<VideoCodecProfile> video_profiles;
     std::vector<AudioCodecProfile> audio_profiles;
 
-    // Replaces the three lists by what the profile files beside the running
-    // program hold for the format. Missing files or sections add nothing.
+    // Replaces the three lists by what the profile files hold for the
+    // format, each file taken from the first of profile_folders() that has
+    // it. Missing files or sections add nothing.
     void load(const char *category, const char *format_key, const char *container_name);
 
     // The same with the profile files under folder in place of the program's.
     void load_from(const std::string &folder, const char *category, const char *format_key,
                    const char *container_name);
+
+    // The same with each file taken from the first of folders that has it.
+    void load_from(const std::vector<std::string> &folders, const char *category,
+                   const char *format_key, const char *container_name);
 };
 
 // Appends to items every text that a semicolon ends in list: "Mono;Stereo;"

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -75,6 +77,38 @@ TEST(EngineArguments, BuildsTheVectorOfAJob)
     }
 }
 
+// The DV muxer needs sound from the first frame on: its jobs resample the
+// sound to start with the picture and follow it.
+TEST(EngineArguments, DvOutputsResampleTheSoundToFollowThePicture)
+{
+    struct Case {
+        const char *output;
+        bool audio;
+        bool resampled;
+    } cases[] = {
+        {"out.dv", true, true},
+        {"/videos/Holiday.DV", true, true},
+        {"out.dv", false, false},
+        {"out.mp4", true, false},
+        {"out.dv.mkv", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.output << (c.audio ? " with" : " without") << " audio");
+        ConversionSettings settings = video_job();
+        if (!c.audio)
+            settings.audio_codec[0] = '\0';
+        const Vector arguments = engine_arguments(settings, "in.avi", c.output);
+        const auto filter = std::find(arguments.begin(), arguments.end(), "-af");
+        ASSERT_EQ(filter != arguments.end(), c.resampled);
+        if (!c.resampled)
+            continue;
+        ASSERT_GE(filter - arguments.begin(), 11) << "after the audio options";
+        EXPECT_EQ(*(filter - 2), "-ab");
+        EXPECT_EQ(*(filter + 1), "aresample=async=1:first_pts=0");
+        EXPECT_EQ(arguments.back(), c.output);
+    }
+}
+
 TEST(EngineArguments, ChannelLayoutIsNeverAnArgument)
 {
     Vector arguments = engine_arguments(video_job(), "in.avi", "out.mp4");
@@ -93,6 +127,19 @@ TEST(CountPackets, CountsEveryStreamsPackets)
     // 2 s of 25 fps video and of 1024-sample AAC frames at 44.1 kHz.
     EXPECT_GE(packets, 50 + 86) << "duration " << duration;
     EXPECT_LE(packets, 52 + 89) << "duration " << duration;
+}
+
+TEST(CountPackets, GivesMinusOneOnceAskedToStop)
+{
+    const std::string clip = clip_mp4_h264_aac();
+    std::atomic<bool> stop = false;
+    EXPECT_GT(count_packets(clip.c_str(), &stop), 0);
+    stop = true;
+    EXPECT_EQ(count_packets(clip.c_str(), &stop), -1);
+    const std::string output = media_dir() + "/never-converted.mp4";
+    std::filesystem::remove(output);
+    EXPECT_EQ(convert_file(video_job(), clip.c_str(), output.c_str(), nullptr, 0, &stop), -1);
+    EXPECT_FALSE(std::filesystem::exists(output));
 }
 
 TEST(CountPackets, FilesThatAreNotMediaGiveMinusOne)

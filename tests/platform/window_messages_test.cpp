@@ -7,11 +7,8 @@
 #include <QThread>
 #include <QTimer>
 
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <future>
 #include <memory>
@@ -19,36 +16,12 @@
 #include <utility>
 #include <vector>
 
-#include "engine/engine.h"
 #include "platform/window_messages.h"
-#include "test_media.h"
+#include "qt_test_application.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-// The process's one application object, made on first use and kept to the
-// end, since Qt allows only one per process.
-void ensure_application()
-{
-    if (QCoreApplication::instance())
-        return;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    static int argc = 1;
-    static char name[] = "platform_tests";
-    static char *argv[] = {name, nullptr};
-    new QApplication(argc, argv);
-}
-
-// Handles events on this thread until done() or the timeout; returns done().
-bool process_events_until(const std::function<bool()> &done, std::chrono::milliseconds timeout = 10s)
-{
-    const auto end = std::chrono::steady_clock::now() + timeout;
-    while (!done() && std::chrono::steady_clock::now() < end)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 // Runs body on a worker thread without handling events here. Returns whether
 // it finished within the timeout; a worker that did not is left running, so
@@ -238,52 +211,6 @@ TEST_F(WindowMessages, ApplicationQuitBeginsTheShutdown)
     QTimer::singleShot(0, qApp, &QCoreApplication::quit);
     QCoreApplication::exec();
     EXPECT_TRUE(message_shutdown());
-}
-
-TEST_F(WindowMessages, EngineProgressReachesTheWindowThroughTheInstalledPoster)
-{
-    install_engine_message_poster();
-    PlatformWindow window;
-    std::vector<std::pair<WPARAM, LPARAM>> progress;
-    window.on_message(WM_CONVERSION_PROGRESS, [&](WPARAM row, LPARAM percent) -> LRESULT {
-        progress.emplace_back(row, percent);
-        return 0;
-    });
-
-    // A real run on a worker thread, as the batch makes it: a WAV copied
-    // to WAV, with a packet total small enough for several percents.
-    const std::string output =
-        (std::filesystem::temp_directory_path() / ("quorvane-progress-" + std::to_string(getpid()) + ".wav"))
-            .string();
-    std::vector<std::string> words = {"start", "-y", "-i", clip_wav_pcm(), output};
-    std::vector<char *> vector;
-    for (std::string &word : words)
-        vector.push_back(word.data());
-    vector.push_back(nullptr);
-    set_engine_host({.handles_signals = false, .has_terminal = false});
-    std::atomic<bool> finished = false;
-    int result = -1;
-    std::thread engine([&] {
-        result = run_engine(static_cast<int>(words.size()), vector.data(), 4, 0,
-                            static_cast<HostWindow>(static_cast<HWND>(&window)), 3);
-        finished = true;
-    });
-    const bool ended = process_events_until([&] { return finished.load(); });
-    engine.join();
-    std::filesystem::remove(output);
-    ASSERT_TRUE(ended);
-    EXPECT_EQ(result, 0);
-
-    // Posted messages may still wait in the queue when the run returns.
-    process_events_until([&] { return !progress.empty() && progress.back().second >= 100; });
-    ASSERT_FALSE(progress.empty());
-    for (size_t i = 0; i < progress.size(); i++) {
-        EXPECT_EQ(progress[i].first, 3u);
-        if (i > 0) {
-            EXPECT_GT(progress[i].second, progress[i - 1].second);
-        }
-    }
-    EXPECT_GE(progress.back().second, 100);
 }
 
 }  // namespace

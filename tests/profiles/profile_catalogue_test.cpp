@@ -1,6 +1,7 @@
 // Loading a format's catalogue from its profile files.
 #include "profiles/executable_folder.h"
 #include "profiles/profile_catalogue.h"
+#include "profiles/profile_folders.h"
 
 #include "temporary_folder.h"
 
@@ -354,4 +355,35 @@ TEST(ProfileCatalogueLoad, ReadsTheProfileFilesBesideTheProgram)
     ProfileCatalogue audio;
     audio.load("Audio", "mp3", "mp3");
     EXPECT_FALSE(audio.presets.empty());
+}
+
+TEST(ProfileFolders, BesideTheProgramFirstThenTheInstalledDataFolder)
+{
+    const std::string program_folder = executable_folder();
+    const std::vector<std::string> folders = profile_folders();
+    ASSERT_EQ(folders.size(), 2u);
+    EXPECT_EQ(folders[0], program_folder);
+    const std::filesystem::path program_prefix = std::filesystem::path(program_folder).parent_path();
+    EXPECT_EQ(folders[1], (program_prefix / "share/quorvane").string());
+}
+
+TEST(ProfileFolders, EachFileComesFromTheFirstFolderThatHoldsIt)
+{
+    TemporaryFolder beside_program, installed;
+    beside_program.write("mp4-preset.ini", preset_section("Beside", "H.264"));
+    installed.write("mp4-preset.ini", preset_section("Installed", "H.264"));
+    installed.write("Video/mp4.ini", example_video_file);
+    installed.write("Audio/mp3.ini", example_audio_file);
+    const std::vector<std::string> folders = {beside_program.path(), installed.path()};
+
+    ProfileCatalogue catalogue;
+    catalogue.load_from(folders, "Video", "mp4", "mp4");
+    EXPECT_THAT(preset_names(catalogue), ElementsAre("Beside"));
+    EXPECT_THAT(catalogue.video_profiles, SizeIs(1));
+
+    catalogue.load_from(folders, "Audio", "mp3", "mp3");
+    EXPECT_THAT(preset_names(catalogue), ElementsAre("Standard"));
+
+    catalogue.load_from(folders, "Audio", "wav", "wav");
+    EXPECT_THAT(catalogue.presets, IsEmpty());
 }

@@ -1,0 +1,44 @@
+#include "app/application.h"
+
+#include <QApplication>
+
+#include <cstdio>
+
+#include "app/display_check.h"
+#include "app/engine_host.h"
+#include "app/program_log.h"
+#include "platform/window_messages.h"
+#include "ui/main_window.h"
+
+void run_with_program_log(const std::function<void()> &run_window)
+{
+    open_program_log();
+    log_message("Start the program...\n");
+    run_window();
+    log_message("Exit the program...\n");
+    close_program_log();
+}
+
+void run_main_window()
+{
+    MainWindow window;
+    QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
+    window.show();
+    QApplication::exec();
+    // The program is ending: a batch's worker must not wait on a window now.
+    set_message_shutdown(true);
+}
+
+int run_application(int argc, char **argv)
+{
+    // Without a display Qt would abort inside QApplication's constructor.
+    if (!display_available(current_display_environment(argc, argv))) {
+        std::fprintf(stderr, "%s\n", no_display_message);
+        return 1;
+    }
+    QApplication application(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    set_up_engine_host();
+    run_with_program_log(run_main_window);
+    return 0;
+}

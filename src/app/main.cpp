@@ -1,0 +1,7 @@
+// quorvane: the desktop audio and video converter.
+#include "app/application.h"
+
+int main(int argc, char **argv)
+{
+    return run_application(argc, argv);
+}

@@ -1,0 +1,241 @@
+// quorvane-convert: the desktop program's conversions from a shell. Each
+// file is converted with a preset of an output format, as the window's
+// Convert would do, into an output folder; several files at once with
+// --jobs, each in a process of its own.
+#include "cli/batch_run.h"
+#include "cli/convert_options.h"
+#include "cli/format_choice.h"
+#include "cli/output_plan.h"
+#include "cli/progress_display.h"
+#include "cli/shell_words.h"
+#include "jobs/engine_command_line.h"
+#include "profiles/profile_folders.h"
+#include "profiles/vocabularies.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr const char *program_name = "quorvane-convert";
+// What the printed command lines start with: the engine's own front end.
+constexpr const char *engine_program_name = "quorvane-engine";
+
+// A line on standard error naming the program, as shell tools do.
+void complain(const std::string &message)
+{
+    fprintf(stderr, "%s: %s\n", program_name, message.c_str());
+}
+
+int bad_usage(const std::string &message)
+{
+    complain(message);
+    return exit_bad_usage;
+}
+
+// The format the options name, with the catalogue of its profile files.
+struct ChosenFormat {
+    const char *category = nullptr;
+    const FormatEntry *format = nullptr;
+    ProfileCatalogue catalogue;
+    std::string error;
+};
+
+ChosenFormat choose_format_of(const ConvertOptions &options, const std::string &format_name)
+{
+    ChosenFormat chosen;
+    const CategoryChoice category = choose_category(options.category);
+    if (!category.error.empty()) {
+        chosen.error = category.error;
+        return chosen;
+    }
+    const FormatChoice format = choose_format(category.position, format_name);
+    if (!format.error.empty()) {
+        chosen.error = format.error;
+        return chosen;
+    }
+    chosen.category = category_names[category.position];
+    chosen.format = format.format;
+    chosen.catalogue.load(chosen.category, chosen.format->format_key, chosen.format->container_name);
+    return chosen;
+}
+
+std::string no_presets_error(const ChosenFormat &chosen)
+{
+    std::string folders;
+    for (const std::string &folder : profile_folders())
+        folders += (folders.empty() ? "" : ", ") + folder;
+    return std::string("no presets for \"") + chosen.format->display_name +
+           "\": its profile files are missing (looked for in " + folders + ")";
+}
+
+int list_formats()
+{
+    printf("%-18s %-12s %-10s %s\n", "CATEGORY", "FORMAT", "EXTENSION", "NAME");
+    for (int position = 0; position < category_count; ++position) {
+        for (const FormatEntry &format : formats_of_category(position))
+            printf("%-18s %-12s %-10s %s\n", category_names[position], format.format_key,
+                   format.container_name, format.display_name);
+    }
+    return exit_all_done;
+}
+
+int list_presets(const ConvertOptions &options)
+{
+    const ChosenFormat chosen = choose_format_of(options, options.listed_format);
+    if (!chosen.error.empty())
+        return bad_usage(chosen.error);
+    if (chosen.catalogue.presets.empty()) {
+        complain(no_presets_error(chosen));
+        return exit_some_failed;
+    }
+    int number = 1;
+    for (const ProfilePreset &preset : chosen.catalogue.presets) {
+        printf("%3d  %s%s\n", number, preset.name, number == 1 ? "  (default)" : "");
+        number++;
+    }
+    return exit_all_done;
+}
+
+// Why the output folder cannot take the outputs; empty when it can.
+std::string output_folder_problem(const std::string &folder)
+{
+    struct stat status;
+    if (stat(folder.c_str(), &status) != 0)
+        return "output folder \"" + folder + "\": " + strerror(errno);
+    if (!S_ISDIR(status.st_mode))
+        return "output folder \"" + folder + "\" is not a folder";
+    if (access(folder.c_str(), W_OK | X_OK) != 0)
+        return "output folder \"" + folder + "\" is not writable: " + strerror(errno);
+    return {};
+}
+
+// Why source cannot be converted at all; empty when it may be tried.
+std::string source_problem(const std::string &source)
+{
+    struct stat status;
+    if (stat(source.c_str(), &status) != 0)
+        return strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return "is a folder, not a file";
+    // The source is read twice, to count its packets and to convert it,
+    // which a pipe or a device cannot offer.
+    if (!S_ISREG(status.st_mode))
+        return "is not a regular file";
+    return {};
+}
+
+// The batch's files, those that cannot be converted already failed, the
+// others with their output names claimed.
+std::vector<BatchFile> prepare_files(const ConvertOptions &options, const FormatEntry &format)
+{
+    std::vector<BatchFile> files;
+    std::vector<std::string> sources;
+    for (const std::string &source : options.files) {
+        BatchFile file;
+        file.source = source;
+        file.error = source_problem(source);
+        if (file.error.empty())
+            sources.push_back(source);
+        else
+            file.outcome = FileOutcome::failed;
+        files.push_back(file);
+    }
+    const std::vector<OutputClaim> outputs =
+        claim_output_paths(options.output_folder, sources, format.container_name);
+    size_t next_output = 0;
+    for (BatchFile &file : files) {
+        if (file.outcome == FileOutcome::waiting)
+            file.output = outputs[next_output++];
+    }
+    return files;
+}
+
+int print_commands(const ConversionSettings &settings, const std::vector<BatchFile> &files)
+{
+    int status = exit_all_done;
+    for (const BatchFile &file : files) {
+        if (file.outcome == FileOutcome::failed) {
+            complain(file.source + ": " + file.error);
+            status = exit_some_failed;
+            continue;
+        }
+        release_output_claim(file.output);
+        std::vector<std::string> words =
+            engine_arguments(settings, file.source.c_str(), file.output.path.c_str());
+        words.front() = engine_program_name;
+        printf("%s\n", shell_line(words).c_str());
+    }
+    return status;
+}
+
+int convert_files(const ConvertOptions &options, const ConversionSettings &settings, std::vector<BatchFile> &files)
+{
+    ProgressDisplay display(isatty(STDERR_FILENO) == 1);
+    for (const BatchFile &file : files) {
+        if (file.outcome == FileOutcome::failed)
+            display.show_ended(file);
+    }
+    const int signal_number = run_batch(settings, files, options.jobs, display);
+    display.show_summary(files);
+    if (signal_number != 0)
+        return 128 + signal_number;
+    for (const BatchFile &file : files) {
+        if (file.outcome != FileOutcome::done)
+            return exit_some_failed;
+    }
+    return exit_all_done;
+}
+
+int convert(const ConvertOptions &options)
+{
+    const ChosenFormat chosen = choose_format_of(options, options.format);
+    if (!chosen.error.empty())
+        return bad_usage(chosen.error);
+    if (chosen.catalogue.presets.empty()) {
+        complain(no_presets_error(chosen));
+        return exit_some_failed;
+    }
+    const PresetChoice preset = choose_preset(chosen.catalogue, options.preset);
+    if (!preset.error.empty())
+        return bad_usage(preset.error);
+    const std::string folder_problem = output_folder_problem(options.output_folder);
+    if (!folder_problem.empty())
+        return bad_usage(folder_problem);
+
+    ConversionSettings settings{};
+    apply_preset(*preset.preset, settings);
+    // Before any output name is claimed: an interrupt from here on cleans up.
+    catch_interrupts();
+    std::vector<BatchFile> files = prepare_files(options, *chosen.format);
+    if (options.action == ConvertAction::print_command)
+        return print_commands(settings, files);
+    return convert_files(options, settings, files);
+}
+
+}  // namespace
+
+int main(int argc, char **argv)
+{
+    const ParsedOptions parsed = parse_convert_options(argc, argv);
+    if (!parsed.error.empty())
+        return bad_usage(parsed.error);
+    const ConvertOptions &options = parsed.options;
+    switch (options.action) {
+    case ConvertAction::help:
+        fputs(convert_usage().c_str(), stdout);
+        return exit_all_done;
+    case ConvertAction::list_formats:
+        return list_formats();
+    case ConvertAction::list_presets:
+        return list_presets(options);
+    case ConvertAction::convert:
+    case ConvertAction::print_command:
+        break;
+    }
+    return convert(options);
+}

@@ -1,0 +1,174 @@
+#include "jobs/batch.h"
+
+#include <sys/stat.h>
+
+#include <system_error>
+
+#include "jobs/format_tables.h"
+#include "jobs/output_path.h"
+#include "jobs/source_files.h"
+#include "profiles/profile_catalogue.h"
+#include "profiles/vocabularies.h"
+
+namespace {
+
+// Follows links: a link to a folder is a folder.
+bool is_directory(const std::string &path)
+{
+    struct stat status;
+    return !path.empty() && stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+std::string container_of(const std::string &category, int format_position)
+{
+    const FormatEntry *format = find_format(category.c_str(), format_position);
+    return format ? format->container_name : "";
+}
+
+}  // namespace
+
+const char *row_status_text(RowStatus status)
+{
+    return status == RowStatus::done ? "Done" : "Failed";
+}
+
+void settle_settings(ConversionSettings &settings, const std::string &category, int format_position)
+{
+    if (!settings.valid) {
+        const FormatEntry *format = find_format(category.c_str(), format_position);
+        ProfileCatalogue catalogue;
+        catalogue.load(category.c_str(), format ? format->format_key : "",
+                       format ? format->container_name : "");
+        if (!catalogue.presets.empty())
+            apply_preset(catalogue.presets.front(), settings);
+    }
+    settings.valid = 0;
+}
+
+std::string completion_text(int converted, int failed)
+{
+    if (failed == 0)
+        return "Congratulations! All your video/audio conversions are complete!";
+    return std::to_string(failed) + " of " + std::to_string(converted) + " conversions failed.";
+}
+
+BatchRunner::BatchRunner(BatchHost &host, ConvertFunction convert, StopFunction stop_conversion)
+    : host_(host), convert_(std::move(convert)), stop_conversion_(std::move(stop_conversion))
+{
+    if (!convert_)
+        convert_ = [this](const ConversionSettings &settings, const char *source, const char *output,
+                          HostWindow window, int row) {
+            return convert_file(settings, source, output, window, row, &stop_requested_);
+        };
+}
+
+BatchRunner::~BatchRunner()
+{
+    stop();
+}
+
+bool BatchRunner::running() const
+{
+    std::lock_guard<std::mutex> lock(worker_state_);
+    return !worker_done_;
+}
+
+ConvertOutcome BatchRunner::start_batch(ConversionSettings &window_settings, ConvertRequest request)
+{
+    if (running())
+        return {};
+    settle_settings(window_settings, request.category, request.format_position);
+    if (request.rows.empty())
+        return {false, empty_list_message, empty_list_caption};
+
+    // The previous batch's worker is in its last host call, batch_finished,
+    // or past it: the call has been handled, for Convert was disabled
+    // until then.
+    if (worker_.joinable())
+        worker_.join();
+    stop_requested_ = false;
+    std::lock_guard<std::mutex> lock(worker_state_);
+    try {
+        // Normal priority: raising it needs privileges on Linux, and the
+        // window's thread must stay the responsive one.
+        worker_ = std::thread(&BatchRunner::run_batch, this, std::move(request));
+    } catch (const std::system_error &) {
+        return {false, thread_failed_message, nullptr};
+    }
+    worker_done_ = false;
+    return {true, nullptr, nullptr};
+}
+
+void BatchRunner::stop()
+{
+    if (!worker_.joinable())
+        return;
+    stop_requested_ = true;
+    // A run clears the engine's stop state when it begins, so a request that
+    // lands between two files, or while a file's packets are counted, would
+    // be lost: ask again until the worker has ended.
+    std::unique_lock<std::mutex> lock(worker_state_);
+    while (!worker_done_) {
+        stop_conversion_();
+        worker_ended_.wait_for(lock, std::chrono::milliseconds(50));
+    }
+    lock.unlock();
+    worker_.join();
+}
+
+void BatchRunner::run_batch(ConvertRequest request)
+{
+    if (is_directory(request.output_folder))
+        convert_rows(request);
+    else
+        host_.show_message(invalid_folder_message);
+    finish_batch();
+}
+
+void BatchRunner::convert_rows(const ConvertRequest &request)
+{
+    const std::string container = container_of(request.category, request.format_position);
+    int converted = 0;
+    int failed = 0;
+    for (const BatchRow &row : request.rows) {
+        if (stop_requested_)
+            return;
+        // A row removed since Convert is skipped, not replaced by its neighbour.
+        if (!host_.begin_row(row.id))
+            continue;
+        const std::optional<ConversionSettings> settings = host_.current_settings();
+        if (!settings || stop_requested_)
+            return;
+        const RowStatus status = convert_row(*settings, request, row, container);
+        host_.end_row(row.id, status);
+        ++converted;
+        failed += status == RowStatus::failed;
+    }
+    if (!stop_requested_)
+        host_.show_completion(completion_text(converted, failed), request.output_folder);
+}
+
+void BatchRunner::finish_batch()
+{
+    // Done before the call, so that a Convert that batch_finished enables
+    // finds the batch over however soon it comes.
+    {
+        std::lock_guard<std::mutex> lock(worker_state_);
+        worker_done_ = true;
+    }
+    worker_ended_.notify_all();
+    host_.batch_finished();
+}
+
+RowStatus BatchRunner::convert_row(const ConversionSettings &settings, const ConvertRequest &request,
+                                   const BatchRow &row, const std::string &container)
+{
+    // Counting the packets of a FIFO or a device would wait for good on its
+    // opening, out of reach of a stop.
+    if (!is_local_regular_file(row.source_path))
+        return RowStatus::failed;
+    const std::string output = make_output_path(request.output_folder, row.source_path, container);
+    const int result = convert_(settings, row.source_path.c_str(), output.c_str(),
+                                request.progress_window, row.id);
+    return result == 0 ? RowStatus::done : RowStatus::failed;
+}

@@ -1,0 +1,101 @@
+// A batch: every row of the source list converted, one after another, on a
+// worker thread of its own, into the output folder with the chosen format.
+#pragma once
+
+#include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "engine/engine.h"
+#include "jobs/batch_host.h"
+#include "jobs/conversion_settings.h"
+#include "jobs/engine_command_line.h"
+
+inline constexpr const char *empty_list_message = "Please add your audio/video file to the list box!";
+inline constexpr const char *empty_list_caption = "Information";
+inline constexpr const char *invalid_folder_message = "Please specify a valid output folder!";
+inline constexpr const char *thread_failed_message = "CreateThread failed!";
+
+// What Convert hands to a batch, read from the window on its own thread.
+struct ConvertRequest {
+    std::string category;        // the category list's selected text
+    int format_position = -1;    // the Format list's selected position
+    std::string output_folder;   // the "Save to:" field
+    std::vector<BatchRow> rows;  // every row of the source list now, in list order
+    HostWindow progress_window = nullptr;  // receives the engine's progress messages
+};
+
+// What Convert is to do after start_batch.
+struct ConvertOutcome {
+    bool started = false;
+    const char *message = nullptr;  // a message box to show when not started, if any
+    const char *caption = nullptr;  // its caption; nullptr: the application's name
+};
+
+// Unless settings are valid (fixed in the Advanced Settings dialog for this
+// Convert), applies the first preset of the format's profiles to them; a
+// format without presets leaves them as they are. Then clears valid in every
+// case, so that settings from the dialog serve one Convert only.
+void settle_settings(ConversionSettings &settings, const std::string &category, int format_position);
+
+// The completion dialog's text after a batch that converted `converted`
+// rows, `failed` of them without success.
+std::string completion_text(int converted, int failed);
+
+// Converts one file as convert_file does; replaceable in tests. Null stands
+// for convert_file, whose packet count the batch's stop then ends too.
+using ConvertFunction = std::function<int(const ConversionSettings &settings, const char *source,
+                                          const char *output, HostWindow window, int row)>;
+
+// Asks the conversion in progress to end soon, from any thread.
+using StopFunction = std::function<void()>;
+
+// Owns the worker of the window's batches; one batch at a time. The window
+// owns one and implements its host. start_batch and stop run on the window's
+// thread; the host's calls come from the worker.
+class BatchRunner {
+public:
+    explicit BatchRunner(BatchHost &host, ConvertFunction convert = nullptr,
+                         StopFunction stop_conversion = request_engine_stop);
+    ~BatchRunner();  // stops a batch still running
+    BatchRunner(const BatchRunner &) = delete;
+    BatchRunner &operator=(const BatchRunner &) = delete;
+
+    // The Convert command, with the window's own settings record. The window
+    // disables Convert before calling it and, when it gives started false,
+    // enables Convert again and shows the message it names, if any. Settles
+    // the settings first, even when the list is empty. While a batch is
+    // still running it does nothing and gives started false, no message.
+    ConvertOutcome start_batch(ConversionSettings &window_settings, ConvertRequest request);
+
+    // Ends the running batch, if any, and returns once its worker has ended:
+    // no later row is started, the engine is asked to stop the file in
+    // progress (which stays as far as it was written), and no completion
+    // dialog is shown. For closing the window: begin the message shutdown
+    // first, so that the worker's host calls return at once.
+    void stop();
+
+    // Whether a batch is running: from start_batch until its worker makes
+    // its last host call, batch_finished.
+    bool running() const;
+
+private:
+    void run_batch(ConvertRequest request);
+    void convert_rows(const ConvertRequest &request);
+    void finish_batch();
+    RowStatus convert_row(const ConversionSettings &settings, const ConvertRequest &request,
+                          const BatchRow &row, const std::string &container);
+
+    BatchHost &host_;
+    ConvertFunction convert_;
+    StopFunction stop_conversion_;
+    std::thread worker_;
+    std::atomic<bool> stop_requested_{false};
+    mutable std::mutex worker_state_;
+    std::condition_variable worker_ended_;
+    bool worker_done_ = true;  // guarded by worker_state_
+};

@@ -1,0 +1,70 @@
+// The window's side of a batch: what the batch's worker asks of the window
+// that owns the source list. The worker never touches a widget; it calls
+// these from its own thread and the window does the work on its thread.
+#pragma once
+
+#include <optional>
+#include <string>
+
+#include "jobs/conversion_settings.h"
+
+// One row of the source list as a batch sees it.
+struct BatchRow {
+    // The window's identity of the row: not negative, unique for the
+    // window's lifetime and never reused, so that it still names the same
+    // file after rows above it are removed. It is also the engine's row
+    // number: WM_CONVERSION_PROGRESS carries it as its first parameter.
+    int id;
+    std::string source_path;  // column 0
+};
+
+enum class RowStatus { done, failed };
+
+// "Done" or "Failed", the Progress column's final text.
+const char *row_status_text(RowStatus status);
+
+// Implemented by the main window. Every call comes from the batch's worker
+// thread, one at a time, in the order described for a batch in batch.h. A
+// call that returns a value waits for the window's thread (a blocking queued
+// call); the others may be queued and return at once. While the window is
+// closing, every call must return at once (the message shutdown of the
+// platform layer does so), for the window's thread then waits for the
+// worker in BatchRunner::stop.
+class BatchHost {
+public:
+    virtual ~BatchHost() = default;
+
+    // The row's file is about to be converted. When the row is still in the
+    // list: scroll it fully into view, give it the selected and focused
+    // states, make it the selection mark, let its Progress cell take
+    // percents again, and return true. Return false when the row has been
+    // removed (or the window is closing): the batch skips it.
+    virtual bool begin_row(int row_id) = 0;
+
+    // A copy of the window's settings at this moment, taken on the window's
+    // thread, so that it is never torn by the Advanced Settings dialog
+    // writing them. Empty when the window cannot answer (it is closing): the
+    // batch then ends.
+    virtual std::optional<ConversionSettings> current_settings() = 0;
+
+    // The row's file is over: write row_status_text(status) into its Progress
+    // cell, remove its selected state (its focus stays) and clear the
+    // selection mark. From now on, until begin_row names the row again, a
+    // progress message for it is ignored: the engine posts its percents, and
+    // the last of them may still be queued. Nothing happens for a row that
+    // has been removed.
+    virtual void end_row(int row_id, RowStatus status) = 0;
+
+    // Shows a message box with text, an OK button and the application's name
+    // as caption, owned by the main window; returns when it is closed.
+    virtual void show_message(const std::string &text) = 0;
+
+    // Shows the completion dialog with its text and the output folder that
+    // its "Open Output Folder" opens; returns when it is closed.
+    virtual void show_completion(const std::string &text, const std::string &output_folder) = 0;
+
+    // The batch is over, on every path (folder refused, completion dialog
+    // closed, stopped): enable Convert again. The last call of a batch; the
+    // worker ends right after it.
+    virtual void batch_finished() = 0;
+};

@@ -1,0 +1,135 @@
+#include "platform/dialog_units.h"
+
+#include <QComboBox>
+#include <QFontDatabase>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTreeView>
+
+#include <cstdlib>
+
+namespace {
+
+// The average character of the templates' font is 6 by 13 pixels; a dialog
+// unit is a quarter of its width and an eighth of its height.
+constexpr int character_width = 6;
+constexpr int character_height = 13;
+
+constexpr char control_number_property[] = "controlNumber";
+
+// value * numerator / denominator, rounded half away from zero.
+int scale_rounded(int value, int numerator, int denominator)
+{
+    const long long product = static_cast<long long>(value) * numerator;
+    const long long half = denominator / 2;
+    const long long magnitude = (std::llabs(product) + half) / denominator;
+    return static_cast<int>(product < 0 ? -magnitude : magnitude);
+}
+
+QString row_text(const TemplateRow &row)
+{
+    return row.text ? QString::fromUtf8(row.text) : QString();
+}
+
+QWidget *create_standard_control(const TemplateRow &row, QWidget *parent)
+{
+    switch (row.kind) {
+    case ControlKind::PushButton:
+        return new QPushButton(row_text(row), parent);
+    case ControlKind::DefaultPushButton: {
+        auto *button = new QPushButton(row_text(row), parent);
+        button->setDefault(true);
+        return button;
+    }
+    case ControlKind::StaticText: {
+        auto *label = new QLabel(row_text(row), parent);
+        label->setTextFormat(Qt::PlainText);
+        label->setWordWrap(true);
+        label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        return label;
+    }
+    case ControlKind::EtchedLine: {
+        auto *line = new QFrame(parent);
+        line->setFrameShape(row.width >= row.height ? QFrame::HLine : QFrame::VLine);
+        line->setFrameShadow(QFrame::Sunken);
+        return line;
+    }
+    case ControlKind::GroupBox:
+        return new QGroupBox(row_text(row), parent);
+    case ControlKind::ListView: {
+        auto *list = new QTreeView(parent);
+        list->setRootIsDecorated(false);
+        list->setUniformRowHeights(true);
+        return list;
+    }
+    case ControlKind::DropDownList:
+        return new QComboBox(parent);
+    case ControlKind::Edit:
+        return new QLineEdit(row_text(row), parent);
+    case ControlKind::Picture:
+        return new QLabel(parent);
+    }
+    return new QWidget(parent);
+}
+
+}  // namespace
+
+int dialog_x_to_pixels(int units)
+{
+    return scale_rounded(units, character_width, 4);
+}
+
+int dialog_y_to_pixels(int units)
+{
+    return scale_rounded(units, character_height, 8);
+}
+
+QRect dialog_rect_to_pixels(int x, int y, int width, int height)
+{
+    return QRect(dialog_x_to_pixels(x), dialog_y_to_pixels(y), dialog_x_to_pixels(width),
+                 dialog_y_to_pixels(height));
+}
+
+QFont template_font()
+{
+    QFont font = QFontDatabase::systemFont(QFontDatabase::GeneralFont);
+    // 8 points at 96 dpi, fixed in pixels so that the texts keep to the
+    // templates' rectangles whatever the screen's dpi setting says.
+    font.setPixelSize(11);
+    return font;
+}
+
+void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows,
+                              const ControlFactory &factory)
+{
+    for (const TemplateRow &row : rows) {
+        QWidget *control = factory ? factory(row, parent) : nullptr;
+        if (!control)
+            control = create_standard_control(row, parent);
+        if (control->parentWidget() != parent)
+            control->setParent(parent);
+        control->setProperty(control_number_property, row.number);
+        control->setGeometry(dialog_rect_to_pixels(row.x, row.y, row.width, row.height));
+        control->setVisible(!row.hidden);
+    }
+}
+
+int control_number(const QWidget *control)
+{
+    const QVariant number = control ? control->property(control_number_property) : QVariant();
+    return number.isValid() ? number.toInt() : -1;
+}
+
+QWidget *find_control(const QWidget *parent, int number)
+{
+    if (!parent)
+        return nullptr;
+    for (QWidget *child : parent->findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (child->property(control_number_property).isValid() && control_number(child) == number)
+            return child;
+    }
+    return nullptr;
+}

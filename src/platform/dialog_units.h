@@ -1,0 +1,71 @@
+// Dialog units and dialog templates. The windows are laid out as the Win32
+// dialog templates they were written with: a table of controls, each with a
+// number, a kind, a text and a rectangle in dialog units, which the templates'
+// 8-point dialog font at 96 dpi turns into pixels (1.5 px across and 1.625 px
+// down per unit).
+#pragma once
+
+#include <QFont>
+#include <QRect>
+#include <QWidget>
+
+#include <functional>
+#include <span>
+
+// Pixels of a horizontal or vertical length in dialog units, rounded half
+// away from zero as the dialog manager rounds.
+int dialog_x_to_pixels(int units);
+int dialog_y_to_pixels(int units);
+// Each of the four values is converted on its own, as the dialog manager
+// places a template's controls.
+QRect dialog_rect_to_pixels(int x, int y, int width, int height);
+
+// The font the templates are measured in: the desktop's sans-serif face at
+// 8 points of a 96-dpi screen.
+QFont template_font();
+
+// The control kinds of the templates, each made as the standard Qt widget
+// named beside it unless a factory makes it.
+enum class ControlKind {
+    PushButton,         // QPushButton
+    DefaultPushButton,  // QPushButton, the dialog's default button
+    StaticText,         // QLabel, plain text, word-wrapped
+    EtchedLine,         // QFrame, a sunken line along the longer side
+    GroupBox,           // QGroupBox
+    ListView,           // QTreeView without a root decoration: a report list
+    DropDownList,       // QComboBox, not editable
+    Edit,               // QLineEdit
+    Picture,            // QLabel, its picture set by the owner
+};
+
+// One control of a template.
+struct TemplateRow {
+    int number;           // what the code addresses it by; -1 when nothing does
+    ControlKind kind;
+    const char *text;     // UTF-8; null when it has none
+    int x, y;             // top-left corner in dialog units
+    int width, height;    // in dialog units
+    bool hidden = false;  // created, placed and left hidden
+};
+
+// Makes the widget of a row on parent, or returns null to have the kind's
+// standard widget made. Dialogs use it for their own control classes.
+using ControlFactory = std::function<QWidget *(const TemplateRow &row, QWidget *parent)>;
+
+// Creates the controls of rows on parent in table order, which is also their
+// tab order, places them and tags each with its number.
+void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows,
+                              const ControlFactory &factory = {});
+
+// The number a control was created with; -1 for a widget made otherwise.
+int control_number(const QWidget *control);
+
+// The first child of parent numbered number, or null.
+QWidget *find_control(const QWidget *parent, int number);
+
+// The control numbered number when it is a T, else null.
+template <typename T>
+T *find_control_as(const QWidget *parent, int number)
+{
+    return qobject_cast<T *>(find_control(parent, number));
+}

@@ -1,0 +1,26 @@
+// The folder browser and the open-file dialog, over Qt's file dialogs (the
+// desktop's own where Qt has them).
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+class QWidget;
+
+// Turns a filter list in the Win32 form, descriptions and patterns in turn
+// each followed by a vertical bar ("Text Files|*.txt;*.text|All|*.*||"), into
+// Qt name filters ("Text Files (*.txt *.TXT *.text *.TEXT)"). The list ends
+// at its first empty description. Blanks around descriptions and patterns are
+// dropped, a pattern that occurs twice is kept once, and a filter without
+// patterns is left out. Every pattern is given in lower and in upper case, so
+// that dialogs matching case-sensitively still take CLIP.MP4 for *.mp4.
+QStringList name_filters_from_pattern_list(const QString &pattern_list);
+
+// Lets the user choose one folder, starting in start_folder when it exists.
+// Returns its path, or an empty text when the user cancelled.
+QString browse_for_folder(QWidget *owner, const QString &start_folder = {});
+
+// Lets the user choose existing files under the filters of pattern_list (the
+// Win32 form above), the first selected. Returns their paths in the order the
+// dialog gives them; none when the user cancelled.
+QStringList choose_files_to_open(QWidget *owner, const QString &pattern_list);
