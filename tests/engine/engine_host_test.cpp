@@ -161,7 +161,7 @@ private:
 
 }  // namespace
 
-TEST(EngineHost, StopFromAnotherThreadEndsTheRunAndTheNextRunConverts)
+TEST(EngineInAHost, StopFromAnotherThreadEndsTheRunAndTheNextRunConverts)
 {
     TemporaryFolder folder;
     LogCapture log(AV_LOG_ERROR);
@@ -186,7 +186,7 @@ TEST(EngineHost, StopFromAnotherThreadEndsTheRunAndTheNextRunConverts)
     EXPECT_NEAR(converted.streams[0].duration(), 2.0, 0.05) << converted;
 }
 
-TEST(EngineHost, StopInterruptsABlockingRead)
+TEST(EngineInAHost, StopInterruptsABlockingRead)
 {
     SilentServer server;
     ASSERT_NE(server.port(), 0);
@@ -204,7 +204,7 @@ TEST(EngineHost, StopInterruptsABlockingRead)
     EXPECT_TRUE(log.contains("Immediate exit requested")) << log.str();
 }
 
-TEST(EngineHost, ExistingOutputFailsAtOnceWithoutATerminal)
+TEST(EngineInAHost, ExistingOutputFailsAtOnceWithoutATerminal)
 {
     HostSettingsScope host({.handles_signals = false, .has_terminal = false});
     // The settings of a fresh process, whatever earlier runs here said: no
@@ -230,7 +230,7 @@ TEST(EngineHost, ExistingOutputFailsAtOnceWithoutATerminal)
 }
 
 // A signal stops the run it arrives in, and only that one.
-TEST(EngineHost, SignalInOneRunDoesNotStopTheNext)
+TEST(EngineInAHost, SignalInOneRunDoesNotStopTheNext)
 {
     TemporaryFolder folder;
     LogCapture log(AV_LOG_INFO);
@@ -250,7 +250,7 @@ TEST(EngineHost, SignalInOneRunDoesNotStopTheNext)
 
 // The check that a copied stream has a source, tripped by breaking the
 // record between two steps of the main loop.
-TEST(EngineHost, BrokenConsistencyCheckEndsTheRunNotTheProcess)
+TEST(EngineInAHost, BrokenConsistencyCheckEndsTheRunNotTheProcess)
 {
     TemporaryFolder folder;
     LogCapture log(AV_LOG_PANIC);
