@@ -18,8 +18,10 @@
 
 #include "platform/dialog_units.h"
 #include "test_media.h"
+#include "ui/about_dialog.h"
 #include "ui/completion_dialog.h"
 #include "ui/main_window.h"
+#include "ui/settings_dialog.h"
 #include "ui/source_list_model.h"
 
 namespace {
@@ -138,5 +140,10 @@ int main(int argc, char **argv)
         QStringLiteral("Congratulations! All your video/audio conversions are complete!"),
         QString::fromLatin1(media_folder));
     saved = save_screenshot(completion, folder, QStringLiteral("completion_dialog")) && saved;
+    // A real format's presets, as a user opening Advanced for MP4 sees them.
+    SettingsDialog settings_dialog("Video", "mp4", "mp4");
+    saved = save_screenshot(settings_dialog, folder, QStringLiteral("settings_dialog")) && saved;
+    AboutDialog about_box;
+    saved = save_screenshot(about_box, folder, QStringLiteral("about_box")) && saved;
     return saved && files.size() == 3 ? 0 : 1;
 }
