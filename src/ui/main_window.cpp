@@ -23,7 +23,10 @@
 #include "platform/skin_pictures.h"
 #include "platform/window_messages.h"
 #include "profiles/vocabularies.h"
+#include "ui/about_dialog.h"
 #include "ui/completion_dialog.h"
+#include "ui/help.h"
+#include "ui/settings_dialog.h"
 #include "ui/skin_button.h"
 #include "ui/source_list_model.h"
 #include "ui/source_list_view.h"
@@ -291,17 +294,24 @@ void MainWindow::apply_advanced_settings(const ProfilePreset &preset)
 
 void MainWindow::open_advanced_settings()
 {
-    show_message_box(QStringLiteral("Advanced Settings are not available yet."), {});
+    const FormatEntry *format = find_format(category_text().toLatin1().constData(), format_position());
+    if (!format)
+        return;
+    SettingsDialog dialog(category_text().toStdString(), format->format_key, format->container_name);
+    dialog.exec();
+    // Only OK confirms; closing the dialog any other way leaves the settings.
+    if (dialog.result().confirmed)
+        apply_advanced_settings(dialog.result());
 }
 
 void MainWindow::open_help()
 {
-    show_message_box(QStringLiteral("Help is not available yet."), {});
+    ::open_help();
 }
 
 void MainWindow::open_about()
 {
-    show_message_box(QStringLiteral("The About box is not available yet."), {});
+    show_about_box(this);
 }
 
 void MainWindow::show_message_box(const QString &text, const QString &caption)

@@ -2,6 +2,7 @@
 // of minimising or closing it.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QTimer>
 #include <QTreeView>
 #include <QSignalSpy>
 #include <QTest>
@@ -26,6 +28,7 @@
 #include "profiles/profile_catalogue.h"
 #include "qt_test_application.h"
 #include "ui/main_window.h"
+#include "ui/settings_dialog.h"
 #include "ui/source_list_view.h"
 
 namespace {
@@ -213,6 +216,45 @@ TEST_F(ShownMainWindow, ForgetsAdvancedSettingsWhenTheCategoryOrFormatChanges)
     window->apply_advanced_settings(confirmed);
     formats->setCurrentIndex(2);
     EXPECT_EQ(window->settings().valid, 0);
+}
+
+// Advanced opens the dialog on the chosen format; only its OK hands the
+// choice over, marking the settings valid for the next Convert.
+TEST_F(ShownMainWindow, TakesTheAdvancedSettingsOnlyWhenTheDialogIsConfirmed)
+{
+    find_control_as<QComboBox>(window.get(), 1035)->setCurrentIndex(1);  // Audio, MP3
+    // Plays the user in the dialog: picks the preset at position preset, if
+    // not negative, then clicks the button numbered choice.
+    const auto answer_dialog = [&](int preset, int choice) {
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<SettingsDialog *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                if (preset >= 0) {
+                    auto *presets = find_control_as<QComboBox>(dialog, SettingsDialog::preset_list);
+                    presets->setCurrentIndex(preset);
+                    emit presets->activated(preset);  // as a choice of the user's
+                }
+                find_control_as<QPushButton>(dialog, choice)->click();
+            }
+        });
+        user.start(10);
+        button(1024)->click();
+    };
+
+    answer_dialog(3, SettingsDialog::cancel_button);
+    EXPECT_EQ(window->settings().valid, 0);
+    EXPECT_EQ(window->settings().sample_rate, 0) << "Cancel changed the settings";
+
+    answer_dialog(3, SettingsDialog::ok_button);
+    EXPECT_EQ(window->settings().valid, 1);
+    EXPECT_EQ(window->settings().sample_rate, 22050) << "the voice preset of MP3";
+
+    answer_dialog(0, SettingsDialog::cancel_button);
+    EXPECT_EQ(window->settings().valid, 1) << "Cancel gave up the confirmed settings";
+    EXPECT_EQ(window->settings().sample_rate, 22050);
 }
 
 TEST_F(ShownMainWindow, KeepsTheOutputFolderWhenTheBrowserIsCancelled)
