@@ -565,9 +565,14 @@ int list_protocols(void *, const char *, const char *)
     return 0;
 }
 
+// Scripts and wrapper libraries read this listing: each line starts with the
+// three flag columns they look for.
 int list_filters(void *, const char *, const char *)
 {
     printf("Filters:\n"
+           " T.. = Timeline support\n"
+           " .S. = Slice threading\n"
+           " ..C = Command support\n"
            " A = Audio input/output\n"
            " V = Video input/output\n"
            " N = Dynamic number and/or type of input/output\n"
@@ -576,8 +581,9 @@ int list_filters(void *, const char *, const char *)
     void *it = nullptr;
     while (const AVFilter *filter = av_filter_iterate(&it)) {
         const std::string media = filter_pad_letters(filter, false) + "->" + filter_pad_letters(filter, true);
-        printf(" %-17s %-10s %s\n", filter->name, media.c_str(),
-               filter->description ? filter->description : "");
+        printf(" %c%c%c %-17s %-10s %s\n", filter->flags & AVFILTER_FLAG_SUPPORT_TIMELINE ? 'T' : '.',
+               filter->flags & AVFILTER_FLAG_SLICE_THREADS ? 'S' : '.', filter->process_command ? 'C' : '.',
+               filter->name, media.c_str(), filter->description ? filter->description : "");
     }
     return 0;
 }

@@ -395,22 +395,37 @@ int configure_source(FilterGraph *graph, InputFilter *input, AVFilterInOut *in)
     }
 }
 
-// The encoder's pixel formats, or the wider lists that MJPEG and lossless
-// JPEG take at unofficial compliance.
+// The encoder's pixel formats, or the lists that suit MJPEG and lossless
+// JPEG at the encoder's compliance. FFmpeg's software JPEG encoders list
+// limited-range YUV but refuse it unless compliance is unofficial or looser,
+// so at stricter levels they are offered their full-range (and, for lossless
+// JPEG, RGB) formats only; hardware encoders keep their own lists there.
 const AVPixelFormat *offered_pixel_formats(const AVCodecContext *encoder_context, const AVCodec *encoder)
 {
     static const AVPixelFormat mjpeg_formats[] = {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ422P, AV_PIX_FMT_YUVJ444P,
                                                   AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUV422P,  AV_PIX_FMT_YUV444P,
                                                   AV_PIX_FMT_NONE};
+    static const AVPixelFormat mjpeg_full_range_formats[] = {AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ422P,
+                                                             AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_NONE};
     static const AVPixelFormat ljpeg_formats[] = {AV_PIX_FMT_BGR24,   AV_PIX_FMT_BGRA,     AV_PIX_FMT_BGR0,
                                                   AV_PIX_FMT_YUVJ420P, AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUVJ422P,
                                                   AV_PIX_FMT_YUV420P,  AV_PIX_FMT_YUV444P,  AV_PIX_FMT_YUV422P,
                                                   AV_PIX_FMT_NONE};
-    if (encoder_context && encoder_context->strict_std_compliance <= FF_COMPLIANCE_UNOFFICIAL) {
+    static const AVPixelFormat ljpeg_full_range_formats[] = {AV_PIX_FMT_BGR24,    AV_PIX_FMT_BGRA,
+                                                             AV_PIX_FMT_BGR0,     AV_PIX_FMT_YUVJ420P,
+                                                             AV_PIX_FMT_YUVJ444P, AV_PIX_FMT_YUVJ422P,
+                                                             AV_PIX_FMT_NONE};
+    const int compliance = encoder_context ? encoder_context->strict_std_compliance : FF_COMPLIANCE_NORMAL;
+    if (compliance <= FF_COMPLIANCE_UNOFFICIAL) {
         if (encoder->id == AV_CODEC_ID_MJPEG)
             return mjpeg_formats;
         if (encoder->id == AV_CODEC_ID_LJPEG)
             return ljpeg_formats;
+    } else if (!(encoder->capabilities & AV_CODEC_CAP_HARDWARE)) {
+        if (encoder->id == AV_CODEC_ID_MJPEG)
+            return mjpeg_full_range_formats;
+        if (encoder->id == AV_CODEC_ID_LJPEG)
+            return ljpeg_full_range_formats;
     }
     return encoder->pix_fmts;
 }

@@ -466,9 +466,13 @@ int allocate_frames(InputStream *ist)
     return 0;
 }
 
-int decode_audio(InputStream *ist, const AVPacket *packet, int *got_output, int *decode_failed)
+int decode_audio(InputStream *ist, const AVPacket *packet, int *got_output, bool draining, int *decode_failed)
 {
     AVCodecContext *dec = ist->decoder_context;
+    // Containers such as Ogg carry empty packets between real ones; a decoder
+    // takes an empty packet only as the signal to drain.
+    if (!draining && packet && packet->size == 0)
+        return 0;
     int ret = allocate_frames(ist);
     if (ret < 0)
         return ret;
@@ -1072,7 +1076,7 @@ int process_packet(InputStream *ist, const AVPacket *packet, bool no_eof)
 
         switch (dec->codec_type) {
         case AVMEDIA_TYPE_AUDIO:
-            ret = decode_audio(ist, repeating ? nullptr : first_pass, &got_output, &decode_failed);
+            ret = decode_audio(ist, repeating ? nullptr : first_pass, &got_output, !packet, &decode_failed);
             break;
         case AVMEDIA_TYPE_VIDEO:
             ret = decode_video(ist, repeating ? nullptr : first_pass, &got_output, &frame_duration, !packet,

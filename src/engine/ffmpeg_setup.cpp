@@ -203,6 +203,30 @@ void set_video_frame_rate(OutputStream *ost)
                   65535);
 }
 
+// Whether the encoder's pictures are image files (JPEG, PNG, BMP, GIF and
+// the like), which muxers can carry as cover art.
+bool makes_still_images(const AVCodec *encoder)
+{
+    const AVCodecDescriptor *descriptor = avcodec_descriptor_get(encoder->id);
+    if (!descriptor || !descriptor->mime_types)
+        return false;
+    for (const char *const *type = descriptor->mime_types; *type; type++)
+        if (std::strncmp(*type, "image/", 6) == 0)
+            return true;
+    return false;
+}
+
+// The source's disposition, but a cover picture turned into video by an
+// encoder of moving pictures is no cover any more: muxers such as MP4's
+// would look for a cover-image tag for it and refuse the file.
+int encoded_disposition(const OutputStream *ost, const InputStream *ist)
+{
+    int disposition = ist->stream->disposition;
+    if ((disposition & AV_DISPOSITION_ATTACHED_PIC) && !makes_still_images(ost->encoder))
+        disposition &= ~AV_DISPOSITION_ATTACHED_PIC;
+    return disposition;
+}
+
 // Returns 0 or a negative AVERROR code.
 int set_encoder_parameters(OutputStream *ost)
 {
@@ -216,7 +240,7 @@ int set_encoder_parameters(OutputStream *ost)
     av_dict_set(&ost->stream->metadata, "rotate", nullptr, 0);
 
     if (ist) {
-        ost->stream->disposition = ist->stream->disposition;
+        ost->stream->disposition = encoded_disposition(ost, ist);
         enc->chroma_sample_location = dec->chroma_sample_location;
     } else {
         bool alone = true;

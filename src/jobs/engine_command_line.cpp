@@ -1,8 +1,23 @@
 #include "jobs/engine_command_line.h"
 
+#include <cstring>
+
 #include "jobs/ffmpeg_owners.h"
 
 namespace {
+
+// The DV muxer packs a fixed share of sound into every video frame from the
+// first on and fails when the sound starts late or drifts, as it does in
+// many camera and phone recordings; resampling pads and stretches the sound
+// to start with the picture and follow it.
+const char dv_audio_filter[] = "aresample=async=1:first_pts=0";
+
+// The engine picks the container from the output name the same way.
+bool writes_dv(const char *output)
+{
+    const AVOutputFormat *format = av_guess_format(nullptr, output, nullptr);
+    return format && std::strcmp(format->name, "dv") == 0;
+}
 
 int stop_requested(void *stop)
 {
@@ -67,6 +82,8 @@ std::vector<std::string> engine_arguments(const ConversionSettings &settings, co
     }
     arguments.insert(arguments.end(), {"-ar", std::to_string(settings.sample_rate), "-ab",
                                        std::to_string(settings.audio_bitrate)});
+    if (settings.audio_codec[0] && writes_dv(output))
+        arguments.insert(arguments.end(), {"-af", dv_audio_filter});
 
     const bool has_video = settings.video_codec[0] != '\0';
     if (has_video) {

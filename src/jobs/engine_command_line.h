@@ -14,6 +14,8 @@
 int count_packets(const char *path, const std::atomic<bool> *stop = nullptr);
 
 // The engine's argument vector for one job, element 0 being the program name.
+// An output the engine will write as DV also gets an audio filter that
+// keeps the sound in step with the picture.
 std::vector<std::string> engine_arguments(const ConversionSettings &settings, const char *source,
                                           const char *output);
 

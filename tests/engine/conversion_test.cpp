@@ -686,6 +686,69 @@ TEST_F(Conversion, DamagedInputsConvertAsFarAsTheyGo)
     }
 }
 
+// Regression: Ogg files often carry Vorbis packets of no bytes between the
+// real ones. Each was sent to the decoder, which refused it with an error.
+TEST_F(Conversion, EmptyAudioPacketsNeverReachTheDecoder)
+{
+    const std::string source = clip_with_empty_audio_packets();
+    ASSERT_EQ(run({"-i", source, "-c:v", "mpeg4", "-c:a", "libvorbis", out("ogg.mkv")}), 0) << log();
+    EXPECT_FALSE(logged("Error while decoding stream #0:1")) << log();
+    const ProbedFile original = probe_media(source);
+    const ProbedFile converted = probe_media(out("ogg.mkv"));
+    ASSERT_EQ(converted.streams.size(), 2u) << converted;
+    EXPECT_NEAR(converted.first(AVMEDIA_TYPE_AUDIO)->duration(), original.first(AVMEDIA_TYPE_AUDIO)->duration(),
+                0.1)
+        << converted;
+    EXPECT_NEAR(converted.first(AVMEDIA_TYPE_VIDEO)->duration(), original.first(AVMEDIA_TYPE_VIDEO)->duration(),
+                2 * FRAME)
+        << converted;
+}
+
+// Regression: an MP3's cover picture encoded as H.264 kept its attached-
+// picture mark, and the MP4 muxer then refused the file at its header.
+TEST_F(Conversion, CoverArtStaysACoverOnlyAsAStillImage)
+{
+    struct Case {
+        const char *name;
+        Words options;
+        AVCodecID video;
+        bool cover;
+    } cases[] = {
+        {"song.mp4", {}, AV_CODEC_ID_H264, false},
+        {"jpeg.mp4", {"-c:v", "mjpeg"}, AV_CODEC_ID_MJPEG, true},
+        {"copy.mp4", {"-c", "copy"}, AV_CODEC_ID_PNG, true},
+    };
+    const std::string source = clip_mp3_with_cover();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Words words = {"-i", source};
+        words.insert(words.end(), c.options.begin(), c.options.end());
+        words.push_back(out(c.name));
+        ASSERT_EQ(run(words), 0) << log();
+        const ProbedFile converted = probe_media(out(c.name));
+        ASSERT_EQ(converted.streams.size(), 2u) << converted;
+        const ProbedStream &video = *converted.first(AVMEDIA_TYPE_VIDEO);
+        EXPECT_EQ(video.codec, c.video) << converted;
+        EXPECT_EQ(video.packets, 1) << converted;
+        EXPECT_EQ((video.disposition & AV_DISPOSITION_ATTACHED_PIC) != 0, c.cover) << video.disposition;
+        EXPECT_NE(converted.first(AVMEDIA_TYPE_AUDIO), nullptr) << converted;
+    }
+}
+
+// Regression: FFmpeg's JPEG encoders list limited-range YUV, then refuse it
+// at normal compliance, so no ordinary video converted to them.
+TEST_F(Conversion, JpegEncodersTakeOrdinaryVideo)
+{
+    for (const char *encoder : {"mjpeg", "ljpeg"}) {
+        SCOPED_TRACE(encoder);
+        ASSERT_EQ(run({"-i", clip_mp4_h264_aac(), "-an", "-t", "0.4", "-c:v", encoder, out("jpeg.avi")}), 0)
+            << log();
+        const ProbedFile converted = probe_media(out("jpeg.avi"));
+        ASSERT_EQ(converted.streams.size(), 1u) << converted;
+        EXPECT_EQ(converted.streams[0].packets, 10) << converted;
+    }
+}
+
 TEST_F(Conversion, StreamsWithoutDataStillGetTheirEncodersAtTheEnd)
 {
     // No video frame at all ends every stream of the file before any data.

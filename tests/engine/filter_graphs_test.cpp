@@ -245,16 +245,33 @@ TEST(PixelFormatMatch, BestOfTheListKeepsAlpha)
         << log.str();
 }
 
-TEST(PixelFormatMatch, UnofficialComplianceOffersTheWiderJpegLists)
+// FFmpeg's JPEG encoders list limited-range YUV but refuse it unless
+// compliance is unofficial or looser: stricter levels get full range.
+TEST(PixelFormatMatch, JpegEncodersGetLimitedRangeOnlyAtUnofficialCompliance)
 {
-    const AVCodec *mjpeg = avcodec_find_encoder_by_name("mjpeg");
-    ASSERT_NE(mjpeg, nullptr);
-    AVCodecContext *context = avcodec_alloc_context3(mjpeg);
-    context->strict_std_compliance = FF_COMPLIANCE_UNOFFICIAL;
-    LogCapture log(AV_LOG_WARNING);
-    EXPECT_EQ(best_pixel_format(context, mjpeg, AV_PIX_FMT_YUV422P), AV_PIX_FMT_YUV422P);
-    EXPECT_EQ(log.str(), "");
-    avcodec_free_context(&context);
+    struct Case {
+        const char *encoder;
+        int compliance;
+        AVPixelFormat chosen;  // for a wanted yuv422p
+    } cases[] = {
+        {"mjpeg", FF_COMPLIANCE_NORMAL, AV_PIX_FMT_YUVJ422P},
+        {"mjpeg", FF_COMPLIANCE_STRICT, AV_PIX_FMT_YUVJ422P},
+        {"mjpeg", FF_COMPLIANCE_UNOFFICIAL, AV_PIX_FMT_YUV422P},
+        {"mjpeg", FF_COMPLIANCE_EXPERIMENTAL, AV_PIX_FMT_YUV422P},
+        {"ljpeg", FF_COMPLIANCE_NORMAL, AV_PIX_FMT_YUVJ422P},
+        {"ljpeg", FF_COMPLIANCE_UNOFFICIAL, AV_PIX_FMT_YUV422P},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.encoder << " at compliance " << c.compliance);
+        const AVCodec *encoder = avcodec_find_encoder_by_name(c.encoder);
+        ASSERT_NE(encoder, nullptr);
+        AVCodecContext *context = avcodec_alloc_context3(encoder);
+        context->strict_std_compliance = c.compliance;
+        LogCapture log(AV_LOG_WARNING);
+        EXPECT_EQ(best_pixel_format(context, encoder, AV_PIX_FMT_YUV422P), c.chosen);
+        EXPECT_EQ(log.contains("Incompatible pixel format 'yuv422p'"), c.chosen != AV_PIX_FMT_YUV422P) << log.str();
+        avcodec_free_context(&context);
+    }
 }
 
 TEST(AudioSink, AformatAsksForTheEncodersRateLayoutAndFormat)

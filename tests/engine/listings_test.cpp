@@ -238,13 +238,65 @@ TEST_F(Listings, CoderListsShowEveryCoderOfTheirKindWithCapabilityLetters)
     }
 }
 
+namespace {
+
+// One entry of the filter listing as the programs that read it split it:
+// " TSC name  in->out  description".
+struct FilterEntry {
+    std::string flags, name, inputs, outputs, description;
+};
+
+// Returns false when line does not have that shape.
+bool parse_filter_entry(const std::string &line, FilterEntry *entry)
+{
+    if (line.size() < 6 || line[0] != ' ' || line[4] != ' ')
+        return false;
+    entry->flags = line.substr(1, 3);
+    if (!strchr("T.", entry->flags[0]) || !strchr("S.", entry->flags[1]) || !strchr("C.", entry->flags[2]))
+        return false;
+    size_t at = 5;
+    auto next_word = [&line, &at]() {
+        const size_t start = at;
+        at = std::min(line.find(' ', start), line.size());
+        std::string word = line.substr(start, at - start);
+        at = std::min(line.find_first_not_of(' ', at), line.size());
+        return word;
+    };
+    entry->name = next_word();
+    const std::string media = next_word();
+    entry->description = line.substr(at);
+    const size_t arrow = media.find("->");
+    if (entry->name.empty() || arrow == std::string::npos)
+        return false;
+    entry->inputs = media.substr(0, arrow);
+    entry->outputs = media.substr(arrow + 2);
+    const auto pads = [](const std::string &letters) {
+        return !letters.empty() && letters.find_first_not_of("AVN|") == std::string::npos;
+    };
+    return pads(entry->inputs) && pads(entry->outputs);
+}
+
+}  // namespace
+
 // Regression: the filter listing used to claim that libavfilter was disabled,
-// while every conversion runs through it.
-TEST_F(Listings, FilterListNamesTheLinkedFiltersWithTheirMedia)
+// while every conversion runs through it; then it lacked the flag columns
+// that scripts look for, so none of its lines was recognised.
+TEST_F(Listings, FilterListNamesTheLinkedFiltersWithFlagsAndMedia)
 {
     const std::string output = run(list_filters);
     EXPECT_FALSE(has(output, "No filters available"));
-    EXPECT_EQ(output.substr(0, output.find('\n')), "Filters:");
+    const std::vector<std::string> header = lines_of(output.substr(0, output.find(" ------")));
+    const std::vector<std::string> expected_header = {
+        "Filters:",
+        " T.. = Timeline support",
+        " .S. = Slice threading",
+        " ..C = Command support",
+        " A = Audio input/output",
+        " V = Video input/output",
+        " N = Dynamic number and/or type of input/output",
+        " | = Source or sink filter",
+    };
+    EXPECT_EQ(header, expected_header);
     const std::vector<std::string> entries = entries_after(output, " ------");
 
     size_t filters = 0;
@@ -252,17 +304,24 @@ TEST_F(Listings, FilterListNamesTheLinkedFiltersWithTheirMedia)
     while (av_filter_iterate(&it))
         filters++;
     EXPECT_EQ(entries.size(), filters);
+    for (const std::string &line : entries) {
+        FilterEntry entry;
+        EXPECT_TRUE(parse_filter_entry(line, &entry)) << "\"" << line << "\"";
+        EXPECT_NE(avfilter_get_by_name(entry.name.c_str()), nullptr) << line;
+    }
 
     const char *lines[] = {
-        " scale             V->V       Scale the input video size and/or convert the image format.",
-        " aresample         A->A       Resample audio data.",
-        " overlay           VV->V      Overlay a video source on top of the input.",
-        " amerge            N->A       Merge two or more audio streams into a single multi-channel stream.",
-        " buffer            |->V       Buffer video frames, and make them accessible to the filterchain.",
-        " abuffersink       A->|       Buffer audio frames, and make them available to the end of the filter graph.",
+        " ..C scale             V->V       Scale the input video size and/or convert the image format.",
+        " ... aresample         A->A       Resample audio data.",
+        " TSC overlay           VV->V      Overlay a video source on top of the input.",
+        " TS. hflip             V->V       Horizontally flip the input video.",
+        " T.C volume            A->A       Change input volume.",
+        " ... amerge            N->A       Merge two or more audio streams into a single multi-channel stream.",
+        " ... buffer            |->V       Buffer video frames, and make them accessible to the filterchain.",
+        " ... abuffersink       A->|       Buffer audio frames, and make them available to the end of the filter graph.",
     };
     for (const std::string line : lines)
-        EXPECT_EQ(entry_named(entries, 1, word_at(line, 1)), line);
+        EXPECT_EQ(entry_named(entries, 5, word_at(line, 5)), line);
 }
 
 TEST_F(Listings, FixedTablesListTheLibraryValues)

@@ -111,9 +111,15 @@ std::string value_text(const SpecifierOption &option, SpecifierValueType type)
 std::string list_text(const SpecifierList &list, SpecifierValueType type)
 {
     std::string text;
-    for (int i = 0; i < list.count; i++)
-        text += (i ? " " : "") + std::string(list.items[i].specifier) + "=" +
-                value_text(list.items[i], type);
+    for (int i = 0; i < list.count; i++) {
+        // Appended piece by piece: GCC 12 warns falsely (-Wrestrict) on a
+        // character pointer added to a temporary string.
+        if (i)
+            text += ' ';
+        text += list.items[i].specifier;
+        text += '=';
+        text += value_text(list.items[i], type);
+    }
     return text;
 }
 
@@ -783,7 +789,7 @@ protected:
             if (i)
                 text += " ";
             if (m.link_label)
-                text += "[" + std::string(m.link_label) + "]";
+                text.append("[").append(m.link_label).append("]");
             else
                 text += std::to_string(m.file_index) + ":" + std::to_string(m.stream_index) + "," +
                         std::to_string(m.sync_file_index) + ":" + std::to_string(m.sync_stream_index);
@@ -798,9 +804,11 @@ protected:
         std::string text;
         for (int i = 0; i < options.channel_map_count; i++) {
             const ChannelMapping &m = options.channel_maps[i];
-            text += (i ? " " : "") + std::to_string(m.file_index) + "." + std::to_string(m.stream_index) +
-                    "." + std::to_string(m.channel_index) + ":" + std::to_string(m.output_file_index) +
-                    "." + std::to_string(m.output_stream_index);
+            if (i)
+                text += ' ';
+            text += std::to_string(m.file_index) + "." + std::to_string(m.stream_index) + "." +
+                    std::to_string(m.channel_index) + ":" + std::to_string(m.output_file_index) + "." +
+                    std::to_string(m.output_stream_index);
         }
         return text;
     }

@@ -316,8 +316,11 @@ TEST(VideoStreams, EncodedVideoSettings)
 {
     TemporaryFolder folder;
     std::string matrix;
-    for (int i = 0; i < 64; i++)
-        matrix += (i ? "," : "") + std::to_string(i + 1);
+    for (int i = 0; i < 64; i++) {
+        if (i)
+            matrix += ',';
+        matrix += std::to_string(i + 1);
+    }
     OpenedFiles files({"-i",
                        clip_mkv_mpeg4_vorbis(),
                        "-c:v",

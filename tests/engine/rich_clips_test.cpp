@@ -86,3 +86,58 @@ TEST(RichClips, ProgramsClipHasTwoPrograms)
     EXPECT_EQ(clip.context->programs[1]->nb_stream_indexes, 1u);
     EXPECT_EQ(clip.tag(clip.context->programs[1]->metadata, "service_name"), "Program 2");
 }
+
+TEST(RichClips, EmptyPacketsClipReadsBackWithEmptyVorbisPackets)
+{
+    Probed clip(clip_with_empty_audio_packets());
+    ASSERT_TRUE(clip.context);
+    ASSERT_EQ(clip.context->nb_streams, 2u);
+    EXPECT_EQ(clip.parameters(0)->codec_id, AV_CODEC_ID_THEORA);
+    EXPECT_EQ(clip.parameters(1)->codec_id, AV_CODEC_ID_VORBIS);
+    int empty = 0;
+    int audio = 0;
+    AVPacket *packet = av_packet_alloc();
+    while (av_read_frame(clip.context, packet) >= 0) {
+        if (packet->stream_index == 1) {
+            audio++;
+            empty += packet->size == 0;
+        }
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    // One after every second of about 86 real ones.
+    EXPECT_GE(empty, 40) << "of " << audio << " audio packets";
+    EXPECT_LE(empty, audio / 3 + 1);
+}
+
+TEST(RichClips, CoverClipIsAnMp3WithAnAttachedPicture)
+{
+    Probed clip(clip_mp3_with_cover());
+    ASSERT_TRUE(clip.context);
+    EXPECT_STREQ(clip.context->iformat->name, "mp3");
+    ASSERT_EQ(clip.context->nb_streams, 2u);
+    EXPECT_EQ(clip.parameters(0)->codec_id, AV_CODEC_ID_MP3);
+    EXPECT_EQ(clip.parameters(1)->codec_id, AV_CODEC_ID_PNG);
+    EXPECT_TRUE(clip.context->streams[1]->disposition & AV_DISPOSITION_ATTACHED_PIC);
+    EXPECT_GT(clip.context->streams[1]->attached_pic.size, 0);
+}
+
+TEST(RichClips, LateAudioClipStartsItsSoundAfterThePicture)
+{
+    Probed clip(clip_with_late_audio());
+    ASSERT_TRUE(clip.context);
+    ASSERT_EQ(clip.context->nb_streams, 2u);
+    double first[2] = {-1, -1};
+    AVPacket *packet = av_packet_alloc();
+    while (av_read_frame(clip.context, packet) >= 0) {
+        double &start = first[packet->stream_index];
+        const AVStream *st = clip.context->streams[packet->stream_index];
+        if (start < 0 && packet->pts != AV_NOPTS_VALUE)
+            start = static_cast<double>(packet->pts) * av_q2d(st->time_base);
+        av_packet_unref(packet);
+    }
+    av_packet_free(&packet);
+    EXPECT_DOUBLE_EQ(first[0], 0);
+    EXPECT_GE(first[1] - first[0], 0.04);
+    EXPECT_LE(first[1] - first[0], 0.1);
+}

@@ -17,6 +17,7 @@
 #include "jobs/format_tables.h"
 #include "profiles/profile_catalogue.h"
 #include "profiles/vocabularies.h"
+#include "rich_clips.h"
 #include "test_media.h"
 
 namespace {
@@ -85,8 +86,8 @@ double frame_rate_of(const ConversionSettings &settings, double source_rate)
     return rate > 0 ? rate : source_rate;
 }
 
-// 1 s of H.264 320x240 at 25 fps and AAC 44.1 kHz stereo in MP4: sound
-// and picture both start at 0, as the DV muxer needs.
+// 1 s of H.264 320x240 at 25 fps and AAC 44.1 kHz stereo in MP4, sound
+// and picture both starting at 0.
 std::string source_clip()
 {
     return make_clip({.file_name = "every-format.mp4",
@@ -175,3 +176,38 @@ TEST_P(EveryFormat, ConvertsTheClipWithItsFirstPreset)
 }
 
 INSTANTIATE_TEST_SUITE_P(AllTables, EveryFormat, ::testing::ValuesIn(all_formats()), case_name);
+
+// Regression: the DV muxer needs sound from the first frame on, and a phone
+// clip whose sound starts a little after its picture failed ("Insufficient
+// audio data or severe sync problem").
+TEST(DigitalVideo, ClipWhoseSoundStartsLateConverts)
+{
+    av_log_set_level(AV_LOG_QUIET);
+    const FormatEntry *dv = nullptr;
+    for (const FormatEntry &entry : formats_of_category(0))
+        if (std::string(entry.container_name) == "dv")
+            dv = &entry;
+    ASSERT_NE(dv, nullptr);
+    ProfileCatalogue catalogue;
+    catalogue.load(category_names[0], dv->format_key, dv->container_name);
+    ASSERT_FALSE(catalogue.presets.empty());
+    ConversionSettings settings{};
+    apply_preset(catalogue.presets[0], settings);
+
+    const std::string source = clip_with_late_audio();
+    OutputFolder folder;
+    const std::string output = folder.file("late.dv");
+    const int result = convert_file(settings, source.c_str(), output.c_str(), nullptr, 0);
+    av_log_set_level(AV_LOG_INFO);
+    ASSERT_EQ(result, 0);
+
+    const ProbedFile converted = probe_media(output);
+    ASSERT_TRUE(converted.opened()) << converted;
+    ASSERT_EQ(converted.count(AVMEDIA_TYPE_VIDEO), 1) << converted;
+    ASSERT_EQ(converted.count(AVMEDIA_TYPE_AUDIO), 1) << converted;
+    const ProbedStream &video = *converted.first(AVMEDIA_TYPE_VIDEO);
+    EXPECT_EQ(video.codec, AV_CODEC_ID_DVVIDEO);
+    EXPECT_NEAR(video.duration(), 2.0, 2 * 0.04) << converted;
+    // DV carries its sound in the video frames: one packet of it per frame.
+    EXPECT_EQ(converted.first(AVMEDIA_TYPE_AUDIO)->packets, video.packets) << converted;
+}

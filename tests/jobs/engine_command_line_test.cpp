@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdarg>
 #include <filesystem>
 #include <fstream>
@@ -73,6 +74,38 @@ TEST(EngineArguments, BuildsTheVectorOfAJob)
         ConversionSettings settings = video_job();
         c.change(settings);
         EXPECT_EQ(engine_arguments(settings, "in.avi", "out.mp4"), c.expected) << c.name;
+    }
+}
+
+// The DV muxer needs sound from the first frame on: its jobs resample the
+// sound to start with the picture and follow it.
+TEST(EngineArguments, DvOutputsResampleTheSoundToFollowThePicture)
+{
+    struct Case {
+        const char *output;
+        bool audio;
+        bool resampled;
+    } cases[] = {
+        {"out.dv", true, true},
+        {"/videos/Holiday.DV", true, true},
+        {"out.dv", false, false},
+        {"out.mp4", true, false},
+        {"out.dv.mkv", true, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.output << (c.audio ? " with" : " without") << " audio");
+        ConversionSettings settings = video_job();
+        if (!c.audio)
+            settings.audio_codec[0] = '\0';
+        const Vector arguments = engine_arguments(settings, "in.avi", c.output);
+        const auto filter = std::find(arguments.begin(), arguments.end(), "-af");
+        ASSERT_EQ(filter != arguments.end(), c.resampled);
+        if (!c.resampled)
+            continue;
+        ASSERT_GE(filter - arguments.begin(), 11) << "after the audio options";
+        EXPECT_EQ(*(filter - 2), "-ab");
+        EXPECT_EQ(*(filter + 1), "aresample=async=1:first_pts=0");
+        EXPECT_EQ(arguments.back(), c.output);
     }
 }
 

@@ -79,9 +79,11 @@ std::string describe(const RichClipRecipe &recipe, const std::string &source)
     out.precision(17);
     out << rich_generator_version << '|' << recipe.file_name << '|' << recipe.format << '|' << source << '|';
     for (const StreamExtras &extras : recipe.extras) {
-        out << extras.disposition << ',' << extras.rotation;
+        out << extras.disposition << ',' << extras.rotation << ',' << extras.delay << ','
+            << extras.empty_packet_every;
         describe_map(out, extras.metadata);
     }
+    out << "|cover:" << recipe.cover.size() << ':' << recipe.cover;
     out << "|subtitles:";
     for (const std::string &cue : recipe.subtitles)
         out << cue.size() << ':' << cue;
@@ -204,6 +206,16 @@ void write_rich_clip(const RichClipRecipe &recipe, const std::string &source, co
         fail("out of memory");
 
     copy_source_streams(recipe, in.context, out);
+    int cover_index = -1;
+    if (!recipe.cover.empty()) {
+        AVStream *st = new_stream(out);
+        st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
+        st->codecpar->codec_id = AV_CODEC_ID_PNG;
+        st->codecpar->width = 16;
+        st->codecpar->height = 16;
+        st->disposition = AV_DISPOSITION_ATTACHED_PIC;
+        cover_index = st->index;
+    }
     int subtitle_index = -1;
     if (!recipe.subtitles.empty()) {
         AVStream *st = new_stream(out);
@@ -237,7 +249,18 @@ void write_rich_clip(const RichClipRecipe &recipe, const std::string &source, co
     if (const AVDictionaryEntry *left = av_dict_get(options.dictionary, "", nullptr, AV_DICT_IGNORE_SUFFIX))
         fail(std::string(out->oformat->name) + " takes no option " + left->key);
 
+    if (cover_index >= 0) {
+        Packet cover;
+        check(av_new_packet(cover.packet, static_cast<int>(recipe.cover.size())), "cover packet");
+        memcpy(cover.packet->data, recipe.cover.data(), recipe.cover.size());
+        cover.packet->stream_index = cover_index;
+        cover.packet->pts = cover.packet->dts = 0;
+        cover.packet->flags |= AV_PKT_FLAG_KEY;
+        check(av_interleaved_write_frame(out, cover.packet), "writing the cover");
+    }
+
     Packet packet;
+    std::vector<int> packets_written(in.context->nb_streams);
     size_t next_cue = 0;
     // Cues due by time (milliseconds) go out first, so that the muxer gets
     // every stream in time order.
@@ -268,10 +291,28 @@ void write_rich_clip(const RichClipRecipe &recipe, const std::string &source, co
                                  ? 0
                                  : av_rescale_q(packet.packet->dts, from->time_base, AVRational{1, 1000});
         write_cues_until(time);
-        av_packet_rescale_ts(packet.packet, from->time_base,
-                             out->streams[packet.packet->stream_index]->time_base);
+        const int index = packet.packet->stream_index;
+        const StreamExtras extras = static_cast<size_t>(index) < recipe.extras.size() ? recipe.extras[index]
+                                                                                       : StreamExtras{};
+        const AVRational to = out->streams[index]->time_base;
+        av_packet_rescale_ts(packet.packet, from->time_base, to);
+        const int64_t delay = std::llround(extras.delay * to.den / to.num);
+        if (packet.packet->pts != AV_NOPTS_VALUE)
+            packet.packet->pts += delay;
+        if (packet.packet->dts != AV_NOPTS_VALUE)
+            packet.packet->dts += delay;
         packet.packet->pos = -1;
+        const int64_t pts = packet.packet->pts;
+        const int64_t dts = packet.packet->dts;
         check(av_interleaved_write_frame(out, packet.packet), "writing a packet");
+        if (extras.empty_packet_every > 0 && ++packets_written[index] % extras.empty_packet_every == 0) {
+            Packet empty;
+            check(av_new_packet(empty.packet, 0), "empty packet");
+            empty.packet->stream_index = index;
+            empty.packet->pts = pts;
+            empty.packet->dts = dts;
+            check(av_interleaved_write_frame(out, empty.packet), "writing an empty packet");
+        }
     }
     write_cues_until(INT64_MAX);
     check(av_write_trailer(out), "writing the trailer");
@@ -416,5 +457,43 @@ std::string clip_with_programs()
                             AudioRecipe{.encoder = "mp2", .sample_rate = 48000, .channels = 1}},
             },
         .programs = {{0, 1}, {2}},
+    });
+}
+
+std::string clip_with_empty_audio_packets()
+{
+    return make_rich_clip(RichClipRecipe{
+        .file_name = "empty-packets.ogv",
+        .source =
+            ClipRecipe{
+                .file_name = "empty-packets-source.ogv",
+                .duration = 2.0,
+                .streams = {VideoRecipe{.encoder = "libtheora"}, AudioRecipe{.encoder = "libvorbis"}},
+            },
+        .extras = {StreamExtras{}, StreamExtras{.empty_packet_every = 2}},
+    });
+}
+
+std::string clip_mp3_with_cover()
+{
+    return make_rich_clip(RichClipRecipe{
+        .file_name = "cover.mp3",
+        .source = ClipRecipe{.file_name = "cover-source.mp3", .streams = {AudioRecipe{.encoder = "libmp3lame"}}},
+        .cover = tiny_png(),
+    });
+}
+
+std::string clip_with_late_audio()
+{
+    return make_rich_clip(RichClipRecipe{
+        .file_name = "late-audio.mp4",
+        .source =
+            ClipRecipe{
+                .file_name = "late-audio-source.mp4",
+                .duration = 2.0,
+                .streams = {VideoRecipe{.encoder = "libx264"}, AudioRecipe{.encoder = "aac"}},
+            },
+        // The encoder's priming samples take back about 23 ms of it.
+        .extras = {StreamExtras{}, StreamExtras{.delay = 0.08}},
     });
 }

@@ -15,6 +15,10 @@ struct StreamExtras {
     int disposition = 0;  // AV_DISPOSITION_* flags, replacing the source's
     std::map<std::string, std::string> metadata{};
     double rotation = 0;  // degrees counter-clockwise; 0: no display matrix
+    double delay = 0;     // seconds added to the time stamps of every packet
+    // After every n-th packet, one more of no bytes with the same time stamps,
+    // as some Ogg writers leave between real ones. 0: none.
+    int empty_packet_every = 0;
 };
 
 // A file carried in the container (Matroska only). An image attachment is
@@ -38,6 +42,9 @@ struct RichClipRecipe {
     std::string format{};
     ClipRecipe source{};                 // the audio and video streams, in this order
     std::vector<StreamExtras> extras{};  // by source stream index; missing ones get none
+    // A PNG picture carried as cover art: a video stream marked as an attached
+    // picture, right after the source's streams (MP3 and MP4 take one). Empty: none.
+    std::string cover{};
     // Cues of a SubRip subtitle stream added after the source's streams,
     // one every 200 ms from 0, each shown for 150 ms. Empty: no subtitles.
     std::vector<std::string> subtitles{};
@@ -75,3 +82,11 @@ std::string clip_rotated();
 // MPEG-TS, 1 s: #0 MPEG-2 video, #1 MP2 stereo, #2 MP2 mono; program 1
 // carries #0 and #1, program 2 carries #2.
 std::string clip_with_programs();
+// Ogg, 2 s: #0 Theora 320x240, #1 Vorbis stereo with a packet of no bytes
+// after every second real one.
+std::string clip_with_empty_audio_packets();
+// MP3, 1 s, stereo, with a 16x16 PNG cover as #1, an attached picture.
+std::string clip_mp3_with_cover();
+// MP4, 2 s: #0 H.264 320x240 from 0, #1 AAC stereo whose first packet
+// reads back 40 to 100 ms later, as in many phone recordings.
+std::string clip_with_late_audio();
