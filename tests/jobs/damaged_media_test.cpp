@@ -1,9 +1,10 @@
 // Whatever people have on their disks: generated clips cut short, with
 // bytes flipped in their headers and in their middle, an empty file and
-// random bytes named like media. Each converts through convert_file as the
-// batch converts it; every run must end with a status in a bounded time, and
-// a run that reports success must have written a file that opens again with
-// streams that hold packets.
+// random bytes named like media. Each is probed as the list probes an added
+// file and converts through convert_file as the batch converts it; every run
+// must end with a status in a bounded time, and a run that reports success
+// must have written a file that opens again with the streams the job takes
+// from the source, each holding packets.
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -20,6 +21,7 @@
 #include <vector>
 
 #include "jobs/engine_command_line.h"
+#include "jobs/source_files.h"
 #include "media_probe.h"
 #include "test_media.h"
 
@@ -274,6 +276,9 @@ TEST_P(DamagedMedia, EndsWithAStatusAndSucceedsOnlyWithAFileThatOpens)
     const std::string source = folder.file("source" + damaged.extension);
     write_bytes(source, damaged.bytes());
     const std::string output = folder.file(std::string("out.") + container_of(damaged.job));
+    // The list's probe meets the file first, when it is added or dropped.
+    const SourceProbe probe = probe_source(source);
+    EXPECT_TRUE(is_supported_media(probe) || !probe.error.empty()) << "refused without a reason";
 
     bool in_time = false;
     const int result = convert_with_watchdog(job_settings(damaged.job), source, output, &in_time);
