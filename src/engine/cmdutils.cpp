@@ -1,19 +1,16 @@
 // The option framework. Every fatal message ends the run through exit_engine;
-// split and apply errors are returned to parse_engine_arguments, which logs
-// them with the step that failed.
+// split and apply errors are returned to the caller, which logs them with the
+// step that failed.
 #include "engine/cmdutils.h"
 
 #include <cerrno>
 #include <cmath>
-#include <csignal>
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 
-#include "engine/ffmpeg_filter.h"
-#include "engine/ffmpeg_opt.h"
 
 const OptionGroupKind file_group_kinds[2] = {
     {"output url", nullptr, FOR_OUTPUT},
@@ -29,6 +26,7 @@ AVDictionary *resampler_options;
 
 FILE *report_file;
 int report_level = AV_LOG_DEBUG;
+int hide_banner;
 
 void exit_engine(int status)
 {
@@ -42,6 +40,12 @@ void fatal_error(const char *format, ...)
     av_vlog(nullptr, AV_LOG_FATAL, format, args);
     va_end(args);
     exit_engine(1);
+}
+
+void consistency_failure(const char *condition, const char *source, int line)
+{
+    av_log(nullptr, AV_LOG_PANIC, "Assertion %s failed at %s:%d\n", condition, source, line);
+    exit_engine(AVERROR_BUG);
 }
 
 // Whether value survives the trip to a 64-bit integer and back; false for
@@ -238,23 +242,20 @@ std::string report_quoted(const char *argument)
     return quoted + "\"";
 }
 
-void prescan_arguments(int argc, char **argv)
+void prescan_arguments(int argc, char **argv, const OptionDefinition *table)
 {
-    for (const OptionDefinition *definition = engine_options; definition->name; ++definition) {
-        if ((definition->flags & PER_FILE_FLAGS) && !(definition->flags & (FOR_INPUT | FOR_OUTPUT))) {
-            av_log(nullptr, AV_LOG_PANIC, "Assertion %s failed at %s:%d\n",
-                   "po->flags & (0x40000 | 0x80000)", "cmdutils", 501);
-            abort();
-        }
+    for (const OptionDefinition *definition = table; definition->name; ++definition) {
+        if ((definition->flags & PER_FILE_FLAGS) && !(definition->flags & (FOR_INPUT | FOR_OUTPUT)))
+            consistency_failure("po->flags & (0x40000 | 0x80000)", "cmdutils", 501);
     }
 
-    int index = find_option_in_arguments(argc, argv, engine_options, "loglevel");
+    int index = find_option_in_arguments(argc, argv, table, "loglevel");
     if (!index)
-        index = find_option_in_arguments(argc, argv, engine_options, "v");
+        index = find_option_in_arguments(argc, argv, table, "v");
     if (index && index + 1 < argc && argv[index + 1])
         set_log_level(nullptr, "loglevel", argv[index + 1]);
 
-    index = find_option_in_arguments(argc, argv, engine_options, "report");
+    index = find_option_in_arguments(argc, argv, table, "report");
     const char *environment = getenv("FFREPORT");
     if (index || environment) {
         open_report(environment);
@@ -268,7 +269,7 @@ void prescan_arguments(int argc, char **argv)
         }
     }
 
-    if (find_option_in_arguments(argc, argv, engine_options, "hide_banner"))
+    if (find_option_in_arguments(argc, argv, table, "hide_banner"))
         hide_banner = 1;
 }
 
@@ -632,7 +633,7 @@ int route_library_option(const char *key, const char *value)
 }
 
 // ---------------------------------------------------------------------------
-// Applying groups and opening files
+// Applying groups
 
 int apply_option_group(void *context, OptionGroup *group)
 {
@@ -656,96 +657,6 @@ int apply_option_group(void *context, OptionGroup *group)
     }
     av_log(nullptr, AV_LOG_DEBUG, "Successfully parsed a group of options.\n");
     return 0;
-}
-
-// Releases a FileOptions however its scope is left, fatal exits included.
-namespace {
-struct FileOptionsScope {
-    FileOptions options;
-    explicit FileOptionsScope(OptionGroup *group)
-    {
-        init_file_options(&options);
-        options.group = group;
-    }
-    ~FileOptionsScope() { release_file_options(&options); }
-    FileOptionsScope(const FileOptionsScope &) = delete;
-    FileOptionsScope &operator=(const FileOptionsScope &) = delete;
-};
-}  // namespace
-
-int open_files_of_kind(OptionGroupList *list, const char *word, FileOpener open_one)
-{
-    for (int i = 0; i < list->group_count; i++) {
-        OptionGroup *group = &list->groups[i];
-        int ret;
-        {
-            FileOptionsScope scope(group);
-            ret = apply_option_group(&scope.options, group);
-            if (ret < 0) {
-                av_log(nullptr, AV_LOG_ERROR, "Error parsing options for %s file %s.\n", word,
-                       group->argument);
-                return ret;
-            }
-            av_log(nullptr, AV_LOG_DEBUG, "Opening an %s file: %s.\n", word, group->argument);
-            ret = open_one(&scope.options, group->argument);
-        }
-        if (ret < 0) {
-            av_log(nullptr, AV_LOG_ERROR, "Error opening %s file %s.\n", word, group->argument);
-            return ret;
-        }
-        av_log(nullptr, AV_LOG_DEBUG, "Successfully opened the file.\n");
-    }
-    return 0;
-}
-
-// Declared by the engine entry, which owns the signal handling.
-void install_signal_handlers();
-
-static int run_parse_steps(ArgumentSplit *split, int argc, char **argv)
-{
-    int ret = split_arguments(argc, argv, engine_options, file_group_kinds, 2, split);
-    if (ret < 0) {
-        av_log(nullptr, AV_LOG_FATAL, "Error splitting the argument list: ");
-        return ret;
-    }
-    ret = apply_option_group(nullptr, &split->global_group);
-    if (ret < 0) {
-        av_log(nullptr, AV_LOG_FATAL, "Error parsing global options: ");
-        return ret;
-    }
-    install_signal_handlers();
-    ret = open_files_of_kind(&split->lists[INPUT_GROUP], "input", open_input_file);
-    if (ret < 0) {
-        av_log(nullptr, AV_LOG_FATAL, "Error opening input files: ");
-        return ret;
-    }
-    ret = create_complex_graphs();
-    if (ret < 0) {
-        av_log(nullptr, AV_LOG_FATAL, "Error initializing complex filters.\n");
-        return ret;
-    }
-    ret = open_files_of_kind(&split->lists[OUTPUT_GROUP], "output", open_output_file);
-    if (ret < 0) {
-        av_log(nullptr, AV_LOG_FATAL, "Error opening output files: ");
-        return ret;
-    }
-    return check_graph_outputs();
-}
-
-int parse_engine_arguments(int argc, char **argv)
-{
-    ArgumentSplit split{};
-    int ret;
-    try {
-        ret = run_parse_steps(&split, argc, argv);
-    } catch (const EngineExit &) {
-        release_split(&split);
-        throw;
-    }
-    release_split(&split);
-    if (ret < 0)
-        av_log(nullptr, AV_LOG_FATAL, "%s\n", error_text(ret).c_str());
-    return ret;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,5 +1,6 @@
-// The option framework: option definitions and their flags, splitting an
-// argument vector into global, input-file and output-file groups, routing
+// The option framework: option definitions and their flags, per-stream value
+// lists, splitting an argument vector into global, input-file and output-file
+// groups, routing
 // unknown options to the FFmpeg libraries, applying groups, the pre-scan for
 // log level and report file, number and time reading, stream specifiers,
 // table growth and the engine's fatal exit.
@@ -34,6 +35,25 @@ enum OptionFlag : int {
 
 // Any of these makes an option belong to the file group it stands in.
 constexpr int PER_FILE_FLAGS = PER_FILE | IN_FILE_OPTIONS | PER_STREAM;
+
+// One value of a per-stream option, with the stream specifier typed after the
+// option's first ':' ("" when none).
+struct SpecifierOption {
+    char *specifier;
+    union {
+        char *text;
+        int int_value;
+        int64_t int64_value;
+        float float_value;
+        double double_value;
+    } value;
+};
+
+// A per-stream option's values in command-line order.
+struct SpecifierList {
+    SpecifierOption *items;
+    int count;
+};
 
 // A handler gets the FileOptions being filled (nothing for global options),
 // the key as typed without the dash and the argument. Returns 0 or a negative
@@ -107,6 +127,9 @@ extern AVDictionary *resampler_options;
 extern FILE *report_file;
 extern int report_level;
 
+// Set by -hide_banner, which the pre-scan finds; no banner is printed.
+extern int hide_banner;
+
 // Thrown by exit_engine and caught by run_engine. It never crosses a frame of
 // the FFmpeg libraries: nothing that FFmpeg calls back into may end the run.
 struct EngineExit {
@@ -120,6 +143,11 @@ struct EngineExit {
 // Logs at fatal level, then exit_engine(1).
 [[noreturn]] void fatal_error(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
+// A broken internal consistency check: logs "Assertion <condition> failed at
+// <source>:<line>" at panic level and ends the run with AVERROR_BUG, through
+// exit_engine, so the host process lives on.
+[[noreturn]] void consistency_failure(const char *condition, const char *source, int line);
+
 double parse_number_or_exit(const char *context, const char *text, int kind, double min, double max);
 int64_t parse_time_or_exit(const char *context, const char *text, int is_duration);
 
@@ -131,8 +159,9 @@ int set_option_by_name(void *context, const char *key, const char *argument,
                        const OptionDefinition *table);
 int find_option_in_arguments(int argc, char **argv, const OptionDefinition *table, const char *name);
 
-void prescan_arguments(int argc, char **argv);
-int parse_engine_arguments(int argc, char **argv);
+// Checks table, then applies the log level, opens the report file and notes
+// -hide_banner before anything else of the vector is read.
+void prescan_arguments(int argc, char **argv, const OptionDefinition *table);
 
 int split_arguments(int argc, char **argv, const OptionDefinition *table,
                     const OptionGroupKind *kinds, int kind_count, ArgumentSplit *split);
@@ -140,9 +169,6 @@ void release_split(ArgumentSplit *split);
 // Returns 0 when consumed, AVERROR_OPTION_NOT_FOUND when nothing knows the key.
 int route_library_option(const char *key, const char *value);
 int apply_option_group(void *context, OptionGroup *group);
-
-using FileOpener = int (*)(void *file_options, const char *file_name);
-int open_files_of_kind(OptionGroupList *list, const char *word, FileOpener open_one);
 
 int match_stream_spec(AVFormatContext *format, AVStream *stream, const char *specifier);
 AVDictionary *codec_options_for_stream(AVDictionary *options, enum AVCodecID codec_id,

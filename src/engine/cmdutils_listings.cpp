@@ -11,6 +11,7 @@
 
 #include "engine/cmdutils.h"
 #include "engine/ffmpeg_opt.h"
+#include "engine/ffmpeg_owners.h"
 
 namespace {
 
@@ -19,10 +20,6 @@ void log_to_stdout(void *, int, const char *format, va_list arguments)
 {
     vfprintf(stdout, format, arguments);
 }
-
-struct AvFree {
-    void operator()(void *pointer) const { av_free(pointer); }
-};
 
 enum class FormatDirection { both, muxers_only, demuxers_only };
 
@@ -103,7 +100,7 @@ const AVCodec *next_codec_of(void **iterator, AVCodecID id, bool encoders)
     return nullptr;
 }
 
-using DescriptorArray = std::unique_ptr<const AVCodecDescriptor *[], AvFree>;
+using DescriptorArray = AvOwned<const AVCodecDescriptor *[]>;
 
 // Every codec descriptor, by media type and then by name in byte order.
 // Running out of memory ends the run with status 1.
@@ -667,7 +664,7 @@ int list_color_names(void *, const char *, const char *)
 int help_by_topic(void *, const char *, const char *argument)
 {
     av_log_set_callback(log_to_stdout);
-    std::unique_ptr<char, AvFree> topic(av_strdup(argument ? argument : ""));
+    AvText topic(av_strdup(argument ? argument : ""));
     if (!topic)
         return AVERROR(ENOMEM);
     char *name = strchr(topic.get(), '=');

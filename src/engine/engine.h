@@ -52,7 +52,8 @@ int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout
 // Every run starts with no stop requested.
 void request_engine_stop();
 
-// Whether the last run ended through the engine's fatal exit (a fatal error
-// or a listing), and with which status.
+// Whether the last run ended early through the engine's exit (a fatal
+// error, a listing or a broken consistency check), and with which status:
+// what run_engine returned.
 bool engine_exited();
 int engine_exit_status();

@@ -110,9 +110,15 @@ static void reset_run_state()
     // A failed write belongs to the run it happened in: a later good run
     // must not be reported as failed.
     write_failed = 0;
+    // So do a signal and a stop: a run in a process that outlives it must
+    // not stop before its first step, nor take two signals to interrupt
+    // the opening of its files.
+    last_signal = 0;
+    signal_count = 0;
+    setup_done = 0;
+    stop_requested.store(0, std::memory_order_relaxed);
     run_exited = false;
     run_exit_status = 0;
-    stop_requested.store(0, std::memory_order_relaxed);
 }
 
 int post_progress(int last_posted)
@@ -171,10 +177,8 @@ static int conversion_result()
 static int conversion_run()
 {
     int ret = transcode_setup();
-    if (ret < 0) {
-        release_output_stream_extras();
+    if (ret < 0)
         return ret;
-    }
     if (terminal_interaction())
         av_log(nullptr, AV_LOG_INFO, "Press [q] to stop, [?] for help\n");
 
@@ -200,7 +204,6 @@ static int conversion_run()
             break;
     }
     ret = drain_at_end(start_time);
-    release_output_stream_extras();
     return ret < 0 ? ret : conversion_result();
 }
 
@@ -218,7 +221,7 @@ int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout
 
     int result;
     try {
-        prescan_arguments(argc, argv);
+        prescan_arguments(argc, argv, engine_options);
         if (parse_engine_arguments(argc, argv) < 0 || output_file_count == 0)
             result = -1;
         else
@@ -295,8 +298,8 @@ static void close_output_file(OutputFile *file)
     av_free(file);
 }
 
-// Also releases what the end of a conversion releases, for runs that ended
-// before they got there.
+// The one place an output stream's fields are released, however far its run
+// got.
 static void free_output_stream(OutputStream *stream)
 {
     for (int i = 0; i < stream->bitstream_filter_count; i++)

@@ -231,11 +231,11 @@ extern uint64_t audio_channel_layout;
 extern HostWindow host_window;
 extern int host_row;
 
-// Process state, kept across runs.
-extern volatile int last_signal;
-extern volatile int signal_count;
-extern int write_failed;
-extern int setup_done;
+// Set while a run goes on, cleared when the next begins.
+extern volatile int last_signal;   // the last signal received
+extern volatile int signal_count;  // signals received
+extern int write_failed;           // a packet could not be written
+extern int setup_done;             // the transcode set-up has finished
 
 // Releases everything the run holds.
 void engine_cleanup();
@@ -270,7 +270,6 @@ void write_status_report(int is_last, int64_t start_time, int64_t current_time);
 // The end sequence after the main loop; 0, or why the output is not a
 // complete file.
 int drain_at_end(int64_t start_time);
-void release_output_stream_extras();
 // Pulls every filtered frame the sinks hold and encodes it (flushing: the
 // graphs have ended). Returns 0 or AVERROR(ENOMEM).
 int drain_filters(int flushing);

@@ -12,26 +12,9 @@
 
 #include "engine/ffmpeg.h"
 #include "engine/ffmpeg_hw.h"
+#include "engine/ffmpeg_owners.h"
 
 namespace {
-
-// Frees a parsed list of open inputs or outputs however the scope is left.
-struct LinkList {
-    AVFilterInOut *links = nullptr;
-    ~LinkList() { avfilter_inout_free(&links); }
-};
-
-// Frees a scratch graph however the scope is left.
-struct ScratchGraph {
-    AVFilterGraph *graph = nullptr;
-    ~ScratchGraph() { avfilter_graph_free(&graph); }
-};
-
-[[noreturn]] void consistency_failure(const char *condition, int line)
-{
-    av_log(nullptr, AV_LOG_PANIC, "Assertion %s failed at %s:%d\n", condition, "ffmpeg_filter", line);
-    abort();
-}
 
 // Keeps the first limit - 1 characters, as a fixed text of limit bytes would.
 void limit_text(std::string &text, size_t limit)
@@ -391,7 +374,7 @@ int configure_source(FilterGraph *graph, InputFilter *input, AVFilterInOut *in)
     case AVMEDIA_TYPE_AUDIO:
         return configure_audio_source(graph, input, in);
     default:
-        consistency_failure("0", __LINE__);
+        consistency_failure("0", "ffmpeg_filter", __LINE__);
     }
 }
 
@@ -623,7 +606,7 @@ int configure_sink(FilterGraph *graph, OutputFilter *output, AVFilterInOut *out)
     case AVMEDIA_TYPE_AUDIO:
         return configure_audio_sink(graph, output, out);
     default:
-        consistency_failure("0", __LINE__);
+        consistency_failure("0", "ffmpeg_filter", __LINE__);
     }
 }
 
@@ -632,8 +615,8 @@ const char *link_count_text(const AVFilterInOut *links)
     return !links ? "0" : links->next ? ">1" : "1";
 }
 
-// Steps 2 to 15 of a configuration; the caller releases what a failure
-// leaves.
+// Builds and configures graph from scratch; the caller releases what a
+// failure leaves.
 int build_graph(FilterGraph *graph)
 {
     const bool simple = graph_is_simple(graph);
@@ -661,8 +644,8 @@ int build_graph(FilterGraph *graph)
         graph->graph->nb_threads = filter_complex_threads;
     }
 
-    LinkList inputs, outputs;
-    int ret = avfilter_graph_parse2(graph->graph, description, &inputs.links, &outputs.links);
+    FilterInOutOwner inputs, outputs;
+    int ret = avfilter_graph_parse2(graph->graph, description, out_pointer(inputs), out_pointer(outputs));
     if (ret < 0)
         return ret;
 
@@ -674,24 +657,24 @@ int build_graph(FilterGraph *graph)
         }
     }
 
-    if (simple && (!inputs.links || inputs.links->next || !outputs.links || outputs.links->next)) {
+    if (simple && (!inputs || inputs->next || !outputs || outputs->next)) {
         av_log(nullptr, AV_LOG_ERROR,
                "Simple filtergraph '%s' was expected to have exactly 1 input and 1 output. However, it had %s "
                "input(s) and %s output(s). Please adjust, or use a complex filtergraph (-filter_complex) "
                "instead.\n",
-               description, link_count_text(inputs.links), link_count_text(outputs.links));
+               description, link_count_text(inputs.get()), link_count_text(outputs.get()));
         return AVERROR(EINVAL);
     }
 
     int i = 0;
-    for (AVFilterInOut *in = inputs.links; in && i < graph->input_count; in = in->next, i++) {
+    for (AVFilterInOut *in = inputs.get(); in && i < graph->input_count; in = in->next, i++) {
         ret = configure_source(graph, graph->inputs[i], in);
         if (ret < 0)
             return ret;
     }
     // A sink chain left incomplete makes the configuration below fail.
     i = 0;
-    for (AVFilterInOut *out = outputs.links; out && i < graph->output_count; out = out->next, i++)
+    for (AVFilterInOut *out = outputs.get(); out && i < graph->output_count; out = out->next, i++)
         configure_sink(graph, graph->outputs[i], out);
 
     ret = avfilter_graph_config(graph->graph, nullptr);
@@ -795,21 +778,20 @@ int create_complex_graphs()
             continue;
         // Parsed only to learn the open inputs and outputs; the graph that
         // runs is built at configuration.
-        ScratchGraph scratch;
-        scratch.graph = avfilter_graph_alloc();
-        if (!scratch.graph)
+        FilterGraphOwner scratch(avfilter_graph_alloc());
+        if (!scratch)
             return AVERROR(ENOMEM);
-        scratch.graph->nb_threads = 1;
-        LinkList inputs, outputs;
-        int ret = avfilter_graph_parse2(scratch.graph, graph->description, &inputs.links, &outputs.links);
+        scratch->nb_threads = 1;
+        FilterInOutOwner inputs, outputs;
+        int ret = avfilter_graph_parse2(scratch.get(), graph->description, out_pointer(inputs), out_pointer(outputs));
         if (ret < 0)
             return ret;
 
-        for (AVFilterInOut *in = inputs.links; in; in = in->next)
+        for (AVFilterInOut *in = inputs.get(); in; in = in->next)
             bind_complex_input(graph, in);
 
-        while (outputs.links) {
-            AVFilterInOut *out = outputs.links;
+        while (outputs) {
+            AVFilterInOut *out = outputs.get();
             OutputFilter *output = append_record(&graph->outputs, &graph->output_count);
             output->owner = graph;
             output->format = -1;
@@ -817,7 +799,8 @@ int create_complex_graphs()
             output->name = describe_link(out->filter_ctx, out->pad_idx, true);
             // Detached: the output keeps its own link (and its label) until a
             // stream binds it. Its filter context dies with the scratch graph.
-            outputs.links = out->next;
+            outputs.release();
+            outputs.reset(out->next);
             out->next = nullptr;
             output->pending_link = out;
         }
@@ -963,7 +946,6 @@ int send_frame_to_graph(InputFilter *input, AVFrame *frame)
         }
     }
 
-    // 6.
     ret = av_buffersrc_add_frame_flags(input->filter, frame, AV_BUFFERSRC_FLAG_PUSH);
     if (ret < 0 && ret != AVERROR_EOF)
         av_log(nullptr, AV_LOG_ERROR, "Error while filtering: %s\n", error_text(ret).c_str());

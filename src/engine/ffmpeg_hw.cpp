@@ -101,7 +101,7 @@ int create_device_from_description(const char *description)
 {
     DescriptionParts parts;
 
-    // 1. The type: the text before the first ':', '=' or '@'.
+    // The type: the text before the first ':', '=' or '@'.
     size_t length = strcspn(description, ":=@");
     char *type_name = av_strndup(description, length);
     if (!type_name)
@@ -112,7 +112,7 @@ int create_device_from_description(const char *description)
         return refused(description, "unknown device type");
     const char *rest = description + length;
 
-    // 2. The name: after '=' up to ':' or '@', else the type's next free name.
+    // The name: after '=' up to ':' or '@', else the type's next free name.
     if (*rest == '=') {
         length = strcspn(rest + 1, ":@");
         parts.name = av_strndup(rest + 1, length);
@@ -127,7 +127,7 @@ int create_device_from_description(const char *description)
             return creation_failed(AVERROR(ENOMEM));
     }
 
-    // 3. What follows the name decides the creation.
+    // What follows the name decides the creation.
     int ret;
     if (!*rest) {
         ret = av_hwdevice_ctx_create(&parts.device, type, nullptr, nullptr, 0);
@@ -156,11 +156,11 @@ int create_device_from_description(const char *description)
     } else {
         return refused(description, "parse error");
     }
-    // 4. A failed creation.
+    // A failed creation.
     if (ret < 0)
         return creation_failed(ret);
 
-    // 6. The record takes over the name and the device.
+    // The record takes over the name and the device.
     HardwareDevice *device = add_device();
     if (!device)
         return creation_failed(AVERROR(ENOMEM));
@@ -298,7 +298,7 @@ int setup_decoder_device(InputStream *stream)
     if (device_text) {
         device = find_device_by_name(device_text);
         if (device) {
-            // 1. A named device that exists.
+            // A named device that exists.
             if (stream->hwaccel_kind == HWACCEL_AUTO) {
                 stream->hwaccel_device_type = device->type;
             } else if (stream->hwaccel_device_type != device->type) {
@@ -309,7 +309,7 @@ int setup_decoder_device(InputStream *stream)
                 return AVERROR(EINVAL);
             }
         } else {
-            // 2. A device text that names no device.
+            // A device text that names no device.
             if (stream->hwaccel_kind == HWACCEL_AUTO)
                 automatic = true;
             else if (stream->hwaccel_kind == HWACCEL_DEVICE_TYPE)
@@ -318,7 +318,7 @@ int setup_decoder_device(InputStream *stream)
                 return 0;
         }
     } else {
-        // 3. No device text.
+        // No device text.
         if (stream->hwaccel_kind == HWACCEL_AUTO) {
             automatic = true;
         } else if (stream->hwaccel_kind == HWACCEL_DEVICE_TYPE) {
@@ -332,7 +332,7 @@ int setup_decoder_device(InputStream *stream)
         }
     }
 
-    // 4. The automatic choice: an existing device first, then a new one.
+    // The automatic choice: an existing device first, then a new one.
     if (automatic) {
         if (!hardware_config(stream->decoder, 0))
             return 0;
@@ -366,14 +366,12 @@ int setup_decoder_device(InputStream *stream)
         stream->hwaccel_device_type = device->type;
     }
 
-    // 5.
     if (!device) {
         av_log(nullptr, AV_LOG_ERROR, "No device available for decoder: device type %s needed for codec %s.\n",
                type_name(stream->hwaccel_device_type), stream->decoder ? stream->decoder->name : "?");
         return ret;
     }
 
-    // 6.
     return attach_device(stream->decoder_context, device);
 }
 

@@ -312,8 +312,8 @@ int read_input(int file_index)
 {
     InputFile *file = input_files[file_index];
     AVFormatContext *ic = file->context;
-    OwnedPacket owned;
-    AVPacket *packet = owned.packet;
+    PacketOwner owned = allocate_packet();
+    AVPacket *packet = owned.get();
 
     int ret = read_packet(file, packet);
     if (ret == AVERROR(EAGAIN)) {
@@ -752,8 +752,8 @@ void copy_packet(InputStream *ist, OutputStream *ost, const AVPacket *packet)
     int64_t start_time = of->start_time == AV_NOPTS_VALUE ? 0 : of->start_time;
     const int64_t start_in_mux = av_rescale_q(start_time, AV_TIME_BASE_Q, ost->mux_time_base);
 
-    OwnedPacket owned;
-    AVPacket *out = owned.packet;
+    PacketOwner owned = allocate_packet();
+    AVPacket *out = owned.get();
     if (!packet) {
         route_packet(of, out, ost, true);
         return;

@@ -119,8 +119,8 @@ bool force_key_frame(OutputStream *ost, const AVFrame *picture, int index, doubl
 int receive_video_packets(OutputFile *of, OutputStream *ost)
 {
     AVCodecContext *enc = ost->encoder_context;
-    OwnedPacket owned;
-    AVPacket *packet = owned.packet;
+    PacketOwner owned = allocate_packet();
+    AVPacket *packet = owned.get();
     int size = 0;
     for (;;) {
         int ret = avcodec_receive_packet(enc, packet);
@@ -252,8 +252,8 @@ void flush_encoder(OutputStream *ost)
     OutputFile *of = output_files[ost->file_index];
     AVCodecContext *enc = ost->encoder_context;
     const char *type = enc->codec_type == AVMEDIA_TYPE_AUDIO ? "audio" : "video";
-    OwnedPacket owned;
-    AVPacket *packet = owned.packet;
+    PacketOwner owned = allocate_packet();
+    AVPacket *packet = owned.get();
     for (;;) {
         benchmark_mark(nullptr);
         int ret;
@@ -572,8 +572,8 @@ void audio_out(OutputFile *of, OutputStream *ost, AVFrame *frame)
                timestamp_text(frame->pts).c_str(), timestamp_time_text(frame->pts, enc->time_base).c_str(),
                enc->time_base.num, enc->time_base.den);
     int ret = avcodec_send_frame(enc, frame);
-    OwnedPacket owned;
-    AVPacket *packet = owned.packet;
+    PacketOwner owned = allocate_packet();
+    AVPacket *packet = owned.get();
     while (ret >= 0) {
         ret = avcodec_receive_packet(enc, packet);
         if (ret == AVERROR(EAGAIN))
@@ -612,8 +612,8 @@ void subtitle_out(OutputFile *of, OutputStream *ost, AVSubtitle *subtitle)
     int64_t pts = subtitle->pts;
     if (of->start_time != AV_NOPTS_VALUE)
         pts -= of->start_time;
-    OwnedPacket owned;
-    AVPacket *packet = owned.packet;
+    PacketOwner owned = allocate_packet();
+    AVPacket *packet = owned.get();
     for (int i = 0; i < count; i++) {
         ost->sync_time = av_rescale_q(pts, AV_TIME_BASE_Q, enc->time_base);
         if (!recording_time_left(ost))

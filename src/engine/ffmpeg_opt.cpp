@@ -1,5 +1,6 @@
-// The engine's option table, its process-wide settings, FileOptions and the
-// per-stream value look-up.
+// The engine's option table, its process-wide settings, FileOptions, the
+// per-stream value look-up, and the parsing of an argument vector into
+// opened files.
 #include "engine/ffmpeg_opt.h"
 
 #include <cfloat>
@@ -7,7 +8,8 @@
 #include <cstddef>
 #include <cstring>
 
-int hide_banner;
+#include "engine/ffmpeg.h"
+
 int overwrite_outputs;
 int never_overwrite;
 int ignore_unknown_streams;
@@ -498,4 +500,96 @@ const SpecifierOption *value_for_type(const SpecifierList &list, const char *let
         if (!strcmp(list.items[i].specifier, letter))
             found = &list.items[i];
     return found;
+}
+
+// ---------------------------------------------------------------------------
+// Parsing the argument vector and opening its files
+
+// Releases a FileOptions however its scope is left, fatal exits included.
+namespace {
+struct FileOptionsScope {
+    FileOptions options;
+    explicit FileOptionsScope(OptionGroup *group)
+    {
+        init_file_options(&options);
+        options.group = group;
+    }
+    ~FileOptionsScope() { release_file_options(&options); }
+    FileOptionsScope(const FileOptionsScope &) = delete;
+    FileOptionsScope &operator=(const FileOptionsScope &) = delete;
+};
+}  // namespace
+
+int open_files_of_kind(OptionGroupList *list, const char *word, FileOpener open_one)
+{
+    for (int i = 0; i < list->group_count; i++) {
+        OptionGroup *group = &list->groups[i];
+        int ret;
+        {
+            FileOptionsScope scope(group);
+            ret = apply_option_group(&scope.options, group);
+            if (ret < 0) {
+                av_log(nullptr, AV_LOG_ERROR, "Error parsing options for %s file %s.\n", word,
+                       group->argument);
+                return ret;
+            }
+            av_log(nullptr, AV_LOG_DEBUG, "Opening an %s file: %s.\n", word, group->argument);
+            ret = open_one(&scope.options, group->argument);
+        }
+        if (ret < 0) {
+            av_log(nullptr, AV_LOG_ERROR, "Error opening %s file %s.\n", word, group->argument);
+            return ret;
+        }
+        av_log(nullptr, AV_LOG_DEBUG, "Successfully opened the file.\n");
+    }
+    return 0;
+}
+
+// Splits the vector, applies the global options and opens the inputs, the
+// complex graphs and the outputs, logging the step that failed.
+static int run_parse_steps(ArgumentSplit *split, int argc, char **argv)
+{
+    int ret = split_arguments(argc, argv, engine_options, file_group_kinds, 2, split);
+    if (ret < 0) {
+        av_log(nullptr, AV_LOG_FATAL, "Error splitting the argument list: ");
+        return ret;
+    }
+    ret = apply_option_group(nullptr, &split->global_group);
+    if (ret < 0) {
+        av_log(nullptr, AV_LOG_FATAL, "Error parsing global options: ");
+        return ret;
+    }
+    install_signal_handlers();
+    ret = open_files_of_kind(&split->lists[INPUT_GROUP], "input", open_input_file);
+    if (ret < 0) {
+        av_log(nullptr, AV_LOG_FATAL, "Error opening input files: ");
+        return ret;
+    }
+    ret = create_complex_graphs();
+    if (ret < 0) {
+        av_log(nullptr, AV_LOG_FATAL, "Error initializing complex filters.\n");
+        return ret;
+    }
+    ret = open_files_of_kind(&split->lists[OUTPUT_GROUP], "output", open_output_file);
+    if (ret < 0) {
+        av_log(nullptr, AV_LOG_FATAL, "Error opening output files: ");
+        return ret;
+    }
+    return check_graph_outputs();
+}
+
+int parse_engine_arguments(int argc, char **argv)
+{
+    ArgumentSplit split{};
+    int ret;
+    try {
+        ret = run_parse_steps(&split, argc, argv);
+    } catch (const EngineExit &) {
+        release_split(&split);
+        throw;
+    }
+    release_split(&split);
+    if (ret < 0)
+        av_log(nullptr, AV_LOG_FATAL, "%s\n", error_text(ret).c_str());
+    return ret;
 }

@@ -1,28 +1,10 @@
 // The engine's option vocabulary: the option table, the process-wide settings
-// that global options write, the per-file record FileOptions, per-stream value
-// lists with their last-match look-up, and the option handlers.
+// that global options write, the per-file record FileOptions, the last-match
+// look-up of per-stream values, the option handlers, and the parsing of an
+// argument vector into opened files.
 #pragma once
 
 #include "engine/cmdutils.h"
-
-// One value of a per-stream option, with the stream specifier typed after the
-// option's first ':' ("" when none).
-struct SpecifierOption {
-    char *specifier;
-    union {
-        char *text;
-        int int_value;
-        int64_t int64_value;
-        float float_value;
-        double double_value;
-    } value;
-};
-
-// A per-stream option's values in command-line order.
-struct SpecifierList {
-    SpecifierOption *items;
-    int count;
-};
 
 enum SpecifierValueType { TEXT_VALUE, INT_VALUE, INT64_VALUE, DOUBLE_VALUE };
 
@@ -142,7 +124,6 @@ extern const int engine_option_count;  // entries before the end entry
 
 // Process-wide settings written by global options; they keep their values for
 // the life of the process.
-extern int hide_banner;
 extern int overwrite_outputs;       // -y
 extern int never_overwrite;         // -n
 extern int ignore_unknown_streams;  // -ignore_unknown
@@ -196,10 +177,21 @@ const SpecifierOption *value_for_stream(const SpecifierList &list, AVFormatConte
 // The last value typed with exactly this specifier letter ("v", "a", "s", "d").
 const SpecifierOption *value_for_type(const SpecifierList &list, const char *letter);
 
-// Opening one input or output file with its options; both fail clearly until
-// the stages behind them exist.
+// Opening one input or output file with its options (a FileOptions).
+// Return 0; failures end the run.
 int open_input_file(void *file_options, const char *file_name);
 int open_output_file(void *file_options, const char *file_name);
+
+// Applies each group of list to a FileOptions of its own and opens its file
+// with open_one; word ("input", "output") names the kind in the messages.
+// Returns 0 or the first negative error.
+using FileOpener = int (*)(void *file_options, const char *file_name);
+int open_files_of_kind(OptionGroupList *list, const char *word, FileOpener open_one);
+
+// Splits the vector with the engine's option table, applies the global
+// options, installs the signal handlers and opens the inputs, the complex
+// graphs and the outputs. Returns 0 or a negative error, logged.
+int parse_engine_arguments(int argc, char **argv);
 
 // Option handlers. Each has the OptionHandler signature.
 #define ENGINE_HANDLER(name) int name(void *context, const char *key, const char *argument)

@@ -423,7 +423,7 @@ int opt_target(void *context, const char *, const char *argument)
 {
     FileOptions *options = file_options(context);
 
-    // 1. The norm: from the prefix, else from the inputs.
+    // The norm: from the prefix, else from the inputs.
     Norm norm = UNKNOWN_NORM;
     const char *type = argument;
     if (!strncmp(type, "pal-", 4)) {
@@ -447,13 +447,13 @@ int opt_target(void *context, const char *, const char *argument)
         exit_engine(1);
     }
 
-    // 2. What the norm fixes.
+    // What the norm fixes.
     static const char *const frame_rates[] = {"25", "30000/1001", "24000/1001"};
     const char *rate = frame_rates[norm];
     const char *gop = norm == PAL ? "15" : "18";
     const bool pal = norm == PAL;
 
-    // 3. The options of the type: applied to this file, routed to the libraries.
+    // The options of the type: applied to this file, routed to the libraries.
     std::vector<TargetOption> applied;
     std::vector<TargetOption> routed;
     if (!strcmp(type, "vcd")) {
@@ -492,7 +492,7 @@ int opt_target(void *context, const char *, const char *argument)
         if (ret < 0)
             return ret;
     }
-    // 5. Options typed for the file win over the target's. The routing goes
+    // Options typed for the file win over the target's. The routing goes
     // through scratch sets so that nothing of this file's target stays behind
     // for the next output file.
     ScratchLibrarySets scratch;
@@ -540,12 +540,12 @@ int opt_map(void *context, const char *, const char *argument)
 {
     FileOptions *options = file_options(context);
 
-    // 1. A negative map disables earlier ones; messages show the map without '-'.
+    // A negative map disables earlier ones; messages show the map without '-'.
     const bool negative = argument[0] == '-';
     const char *map = negative ? argument + 1 : argument;
     std::string copy = map;
 
-    // 2. The sync stream after ','.
+    // The sync stream after ','.
     int sync_file = -1, sync_stream = -1;
     const size_t comma = copy.find(',');
     if (comma != std::string::npos) {
@@ -571,7 +571,7 @@ int opt_map(void *context, const char *, const char *argument)
         copy.resize(comma);
     }
 
-    // 3. An output of a complex filter graph.
+    // An output of a complex filter graph.
     if (copy[0] == '[') {
         const char *label_text = copy.c_str() + 1;
         char *label = av_get_token(&label_text, "]");
@@ -585,7 +585,7 @@ int opt_map(void *context, const char *, const char *argument)
         return 0;
     }
 
-    // 4. Streams of an input file.
+    // Streams of an input file.
     const size_t question = copy.find('?');
     const bool allow_unused = question != std::string::npos;
     if (allow_unused)
@@ -626,7 +626,7 @@ int opt_map(void *context, const char *, const char *argument)
         }
     }
 
-    // 5. Nothing mapped.
+    // Nothing mapped.
     if (!matched) {
         if (allow_unused) {
             av_log(nullptr, AV_LOG_VERBOSE, "Stream map '%s' matches no streams; ignoring.\n", map);
@@ -650,7 +650,7 @@ int opt_map_channel(void *context, const char *, const char *argument)
         grow_array(options->channel_maps, &options->channel_map_count, options->channel_map_count + 1);
     ChannelMapping *mapping = &options->channel_maps[options->channel_map_count - 1];
 
-    // 1. A muted channel: -1, optionally with the output file and stream.
+    // A muted channel: -1, optionally with the output file and stream.
     int count = sscanf(argument, "%d:%d.%d", &mapping->channel_index, &mapping->output_file_index,
                        &mapping->output_stream_index);
     if ((count == 1 || count == 3) && mapping->channel_index == -1) {
@@ -660,7 +660,7 @@ int opt_map_channel(void *context, const char *, const char *argument)
         return 0;
     }
 
-    // 2. file.stream.channel, optionally with the output file and stream.
+    // file.stream.channel, optionally with the output file and stream.
     count = sscanf(argument, "%d.%d.%d:%d.%d", &mapping->file_index, &mapping->stream_index,
                    &mapping->channel_index, &mapping->output_file_index, &mapping->output_stream_index);
     if (count != 3 && count != 5)
@@ -668,7 +668,7 @@ int opt_map_channel(void *context, const char *, const char *argument)
     if (count == 3)
         mapping->output_file_index = mapping->output_stream_index = -1;
 
-    // 3. The input stream must exist and carry audio.
+    // The input stream must exist and carry audio.
     const int file = mapping->file_index;
     const int stream = mapping->stream_index;
     if (file < 0 || file >= input_file_count)
@@ -679,7 +679,7 @@ int opt_map_channel(void *context, const char *, const char *argument)
     if (parameters->codec_type != AVMEDIA_TYPE_AUDIO)
         fatal_error("mapchan: stream #%d.%d is not an audio stream.\n", file, stream);
 
-    // 4. A trailing '?' lets a channel the stream lacks pass.
+    // A trailing '?' lets a channel the stream lacks pass.
     const int channel = mapping->channel_index;
     if (channel < 0 || channel >= parameters->ch_layout.nb_channels || discarded_by_user(file, stream)) {
         if (strchr(argument, '?')) {

@@ -7,20 +7,9 @@
 #include <vector>
 
 #include "engine/ffmpeg.h"
+#include "engine/ffmpeg_owners.h"
 
 namespace {
-
-// Closes an input that is not yet owned by an InputFile, however the
-// opening ends.
-struct InputGuard {
-    AVFormatContext *context = nullptr;
-    ~InputGuard() { avformat_close_input(&context); }
-};
-
-struct DictionaryGuard {
-    AVDictionary *dictionary = nullptr;
-    ~DictionaryGuard() { av_dict_free(&dictionary); }
-};
 
 // Demuxer options that the per-stream options of an input imply.
 void set_demuxer_options(FileOptions *o, const AVInputFormat *forced_format)
@@ -200,12 +189,12 @@ void apply_hardware_settings(FileOptions *o, AVFormatContext *context, InputStre
     ist->hwaccel_pixel_format = AV_PIX_FMT_NONE;
 }
 
-void set_input_file_record(FileOptions *o, InputGuard *guard, int64_t timestamp_base)
+// The record takes the opened input over from its owner.
+void set_input_file_record(FileOptions *o, InputContextOwner &input, int64_t timestamp_base)
 {
-    AVFormatContext *context = guard->context;
     InputFile *file = append_record(&input_files, &input_file_count);
+    AVFormatContext *context = input.release();
     file->context = context;
-    guard->context = nullptr;
 
     file->stream_base = input_stream_count - static_cast<int>(context->nb_streams);
     file->stream_count = static_cast<int>(context->nb_streams);
@@ -320,7 +309,7 @@ void create_input_streams(FileOptions *o, AVFormatContext *context)
         AVStream *st = context->streams[i];
         AVCodecParameters *parameters = st->codecpar;
 
-        // 1. Appended at once, so that the run's release finds whatever it holds.
+        // Appended at once, so that the run's release finds whatever it holds.
         InputStream *ist = append_record(&input_streams, &input_stream_count);
         ist->file_index = input_file_count;
         ist->stream = st;
@@ -349,7 +338,7 @@ void create_input_streams(FileOptions *o, AVFormatContext *context)
                 value_for_stream(o->reinit_filters, context, st, "reinit_filter", INT_VALUE))
             ist->reinit_filters = v->value.int_value;
 
-        // 7. Discard.
+        // Discard.
         ist->user_set_discard = AVDISCARD_NONE;
         const AVMediaType type = parameters->codec_type;
         if ((o->video_disabled && type == AVMEDIA_TYPE_VIDEO) ||
@@ -381,7 +370,7 @@ void create_input_streams(FileOptions *o, AVFormatContext *context)
         if (o->bitexact)
             ist->decoder_context->flags |= AV_CODEC_FLAG_BITEXACT;
 
-        // 10. By media type.
+        // By media type.
         switch (type) {
         case AVMEDIA_TYPE_VIDEO: {
             if (!ist->decoder)
@@ -460,18 +449,18 @@ void write_attachment_file(AVStream *stream, const char *file_name)
 void check_unused_codec_options(AVDictionary *group_options, AVDictionary *const *used, int used_count,
                                 bool output, int file_index, const char *file_name)
 {
-    DictionaryGuard unused;
+    DictionaryOwner unused;
     const AVDictionaryEntry *entry = nullptr;
     while ((entry = av_dict_get(group_options, "", entry, AV_DICT_IGNORE_SUFFIX))) {
         std::string key = entry->key;
         if (size_t colon = key.find(':'); colon != std::string::npos)
             key.resize(colon);
-        av_dict_set(&unused.dictionary, key.c_str(), entry->value, 0);
+        av_dict_set(out_pointer(unused), key.c_str(), entry->value, 0);
     }
     for (int i = 0; i < used_count; i++) {
         entry = nullptr;
         while ((entry = av_dict_get(used[i], "", entry, AV_DICT_IGNORE_SUFFIX)))
-            av_dict_set(&unused.dictionary, entry->key, nullptr, 0);
+            av_dict_set(out_pointer(unused), entry->key, nullptr, 0);
     }
 
     const AVClass *codec_class = avcodec_get_class();
@@ -479,7 +468,7 @@ void check_unused_codec_options(AVDictionary *group_options, AVDictionary *const
     const int direction = output ? AV_OPT_FLAG_ENCODING_PARAM : AV_OPT_FLAG_DECODING_PARAM;
     const char *side = output ? "output" : "input";
     entry = nullptr;
-    while ((entry = av_dict_get(unused.dictionary, "", entry, AV_DICT_IGNORE_SUFFIX))) {
+    while ((entry = av_dict_get(unused.get(), "", entry, AV_DICT_IGNORE_SUFFIX))) {
         const AVOption *option = av_opt_find(&codec_class, entry->key, nullptr, 0,
                                              AV_OPT_SEARCH_CHILDREN | AV_OPT_SEARCH_FAKE_OBJ);
         const AVOption *format_option = av_opt_find(&format_class, entry->key, nullptr, 0,
@@ -522,13 +511,12 @@ int open_input_file(void *context, const char *name)
         stdin_interaction = 0;
     const char *filename = file_name.c_str();
 
-    InputGuard guard;
-    guard.context = avformat_alloc_context();
-    if (!guard.context) {
+    InputContextOwner input(avformat_alloc_context());
+    if (!input) {
         av_log(nullptr, AV_LOG_ERROR, "%s: %s\n", filename, error_text(AVERROR(ENOMEM)).c_str());
         exit_engine(1);
     }
-    AVFormatContext *ic = guard.context;
+    AVFormatContext *ic = input.get();
 
     set_demuxer_options(o, forced_format);
     force_decoders(o, ic);
@@ -546,14 +534,14 @@ int open_input_file(void *context, const char *name)
     }
 
     // On failure avformat_open_input frees the context itself.
-    int ret = avformat_open_input(&guard.context, filename, forced_format, format_set);
+    int ret = avformat_open_input(out_pointer(input), filename, forced_format, format_set);
     if (ret < 0) {
         av_log(nullptr, AV_LOG_ERROR, "%s: %s\n", filename, error_text(ret).c_str());
         if (ret == AVERROR_PROTOCOL_NOT_FOUND)
             av_log(nullptr, AV_LOG_ERROR, "Did you mean file:%s?\n", filename);
         exit_engine(1);
     }
-    ic = guard.context;
+    ic = input.get();
     if (scan_all_pmts_set)
         av_dict_set(format_set, "scan_all_pmts", nullptr, AV_DICT_MATCH_CASE);
     report_unused_format_options(o);
@@ -568,7 +556,7 @@ int open_input_file(void *context, const char *name)
 
     create_input_streams(o, ic);
     av_dump_format(ic, input_file_count, filename, 0);
-    set_input_file_record(o, &guard, timestamp_base);
+    set_input_file_record(o, input, timestamp_base);
 
     InputFile *file = input_files[input_file_count - 1];
     std::vector<AVDictionary *> used;

@@ -10,18 +10,9 @@
 #include <vector>
 
 #include "engine/ffmpeg.h"
+#include "engine/ffmpeg_owners.h"
 
 namespace {
-
-struct FreeWithAv {
-    void operator()(void *pointer) const { av_free(pointer); }
-};
-using AvText = std::unique_ptr<char, FreeWithAv>;
-
-struct IoGuard {
-    AVIOContext *context = nullptr;
-    ~IoGuard() { avio_closep(&context); }
-};
 
 constexpr uint32_t APIC_TAG = MKTAG('A', 'P', 'I', 'C');
 
@@ -227,18 +218,18 @@ void add_attachments(FileOptions *o, AVFormatContext *oc)
 {
     for (int i = 0; i < o->attachment_count; i++) {
         const char *name = o->attachments[i];
-        IoGuard in;
-        if (avio_open2(&in.context, name, AVIO_FLAG_READ, &interrupt_callback, nullptr) < 0)
+        IoContextOwner in;
+        if (avio_open2(out_pointer(in), name, AVIO_FLAG_READ, &interrupt_callback, nullptr) < 0)
             fatal_error("Could not open attachment file %s.\n", name);
-        const int64_t size = avio_size(in.context);
+        const int64_t size = avio_size(in.get());
         if (size <= 0)
             fatal_error("Could not get size of the attachment %s.\n", name);
-        std::unique_ptr<uint8_t, FreeWithAv> data;
+        AvOwned<uint8_t> data;
         if (size <= INT_MAX - AV_INPUT_BUFFER_PADDING_SIZE)
             data.reset(static_cast<uint8_t *>(av_malloc(size + AV_INPUT_BUFFER_PADDING_SIZE)));
         if (!data)
             fatal_error("Attachment %s too large to fit into memory.\n", name);
-        const int read = avio_read(in.context, data.get(), static_cast<int>(size));
+        const int read = avio_read(in.get(), data.get(), static_cast<int>(size));
         if (read != size)
             fatal_error("Could not read the attachment %s.\n", name);
         memset(data.get() + size, 0, AV_INPUT_BUFFER_PADDING_SIZE);
@@ -737,7 +728,7 @@ int open_output_file(void *context, const char *name)
     if (o->bitexact)
         oc->flags |= AVFMT_FLAG_BITEXACT;
 
-    // 5. Unlabelled complex graph outputs go to the first output file.
+    // Unlabelled complex graph outputs go to the first output file.
     for (int i = 0; i < filter_graph_count; i++) {
         FilterGraph *graph = filter_graphs[i];
         for (int j = 0; j < graph->output_count; j++) {

@@ -7,13 +7,9 @@
 #include <memory>
 
 #include "engine/ffmpeg.h"
+#include "engine/ffmpeg_owners.h"
 
 namespace {
-
-struct FreeWithAv {
-    void operator()(void *pointer) const { av_free(pointer); }
-};
-using AvText = std::unique_ptr<char, FreeWithAv>;
 
 constexpr char DEFAULT_PASS_LOG_PREFIX[] = "ffmpeg2pass";
 // The size the muxing queue limit counts one packet as.

@@ -119,11 +119,10 @@ void append_psnr(std::string &status, std::string &progress, const OutputStream 
 
 void write_status_report(int is_last, int64_t start_time, int64_t current_time)
 {
-    // 1.
     if (!print_stats && !is_last && !progress_sink)
         return;
 
-    // 2. The rhythm.
+    // At most one report every half second; the last one always.
     if (!is_last) {
         if (last_report_time == -1) {
             last_report_time = current_time;
@@ -134,11 +133,10 @@ void write_status_report(int is_last, int64_t start_time, int64_t current_time)
         last_report_time = current_time;
     }
 
-    // 3. and 4.
     const float t = static_cast<float>(current_time - start_time) / 1000000;
     const int64_t total_size = first_output_size();
 
-    // 5. The streams.
+    // What each output stream adds to the status line and the progress block.
     std::string status;
     std::string progress;
     bool first_video_seen = false;
@@ -184,7 +182,7 @@ void write_status_report(int is_last, int64_t start_time, int64_t current_time)
             frames_dropped += stream->previous_frame_dropped;
     }
 
-    // 6.
+    // The output time in hours down to microseconds, the bitrate and the speed.
     const bool time_known = pts != UNKNOWN_TIME;
     const int64_t magnitude = FFABS(pts);
     int64_t seconds = magnitude / AV_TIME_BASE;
@@ -198,7 +196,7 @@ void write_status_report(int is_last, int64_t start_time, int64_t current_time)
         time_known && pts && total_size >= 0 ? total_size * 8 / (pts / 1000.0) : -1;
     const double speed = time_known && t != 0 ? static_cast<double>(pts) / AV_TIME_BASE / t : -1;
 
-    // 7. The status text.
+    // The status text.
     if (total_size < 0)
         status += "size=N/A time=";
     else
@@ -220,7 +218,7 @@ void write_status_report(int is_last, int64_t start_time, int64_t current_time)
     else
         append_format(status, " speed=%4.3gx", speed);
 
-    // 8. The progress block.
+    // The progress block.
     if (bitrate < 0)
         progress += "bitrate=N/A\n";
     else
@@ -247,7 +245,7 @@ void write_status_report(int is_last, int64_t start_time, int64_t current_time)
     else
         append_format(progress, "speed=%4.3gx\n", speed);
 
-    // 9. The status line.
+    // The status line.
     if (print_stats || is_last) {
         const char end = is_last ? '\n' : '\r';
         if (print_stats == 1 && av_log_get_level() < AV_LOG_INFO)
@@ -257,7 +255,7 @@ void write_status_report(int is_last, int64_t start_time, int64_t current_time)
         fflush(stderr);
     }
 
-    // 10. The progress block goes out whole.
+    // The progress block goes out whole.
     if (progress_sink) {
         append_format(progress, "progress=%s\n", is_last ? "end" : "continue");
         avio_write(progress_sink, reinterpret_cast<const unsigned char *>(progress.data()),
@@ -271,14 +269,13 @@ void write_status_report(int is_last, int64_t start_time, int64_t current_time)
         }
     }
 
-    // 11.
     if (is_last)
         write_final_statistics(total_size);
 }
 
 void write_final_statistics(int64_t total_size)
 {
-    // 1.
+    // Sizes by media type.
     uint64_t video_size = 0;
     uint64_t audio_size = 0;
     uint64_t subtitle_size = 0;
@@ -311,7 +308,6 @@ void write_final_statistics(int64_t total_size)
             first_pass_used = false;
     }
 
-    // 2. and 3.
     std::string line;
     append_format(line,
                   "video:%1.0fkB audio:%1.0fkB subtitle:%1.0fkB other streams:%1.0fkB global headers:%1.0fkB "
@@ -325,7 +321,7 @@ void write_final_statistics(int64_t total_size)
     line += "\n";
     av_log(nullptr, AV_LOG_INFO, "%s", line.c_str());
 
-    // 4. The inputs.
+    // Per input file and stream, at verbose level.
     for (int i = 0; i < input_file_count; i++) {
         const InputFile *file = input_files[i];
         uint64_t total_packets = 0;
@@ -354,7 +350,7 @@ void write_final_statistics(int64_t total_size)
                static_cast<unsigned long long>(total_packets), static_cast<unsigned long long>(total_bytes));
     }
 
-    // 5. The outputs.
+    // Per output file and stream, at verbose level.
     for (int i = 0; i < output_file_count; i++) {
         const OutputFile *file = output_files[i];
         uint64_t total_packets = 0;
@@ -384,7 +380,6 @@ void write_final_statistics(int64_t total_size)
                static_cast<unsigned long long>(total_packets), static_cast<unsigned long long>(total_bytes));
     }
 
-    // 6.
     if (video_size + data_size + subtitle_size + extra_size + audio_size == 0)
         av_log(nullptr, AV_LOG_WARNING, "Output file is empty, nothing was encoded %s",
                first_pass_used ? "\n" : "(check -ss / -t / -frames parameters if used)\n");
@@ -392,7 +387,7 @@ void write_final_statistics(int64_t total_size)
 
 void write_video_stats(OutputStream *stream, int packet_size)
 {
-    // 1. One attempt per run: a file that cannot be opened is reported once,
+    // One attempt per run: a file that cannot be opened is reported once,
     // and no line is written for the rest of the run.
     if (!statistics_file) {
         if (statistics_file_failed || !statistics_file_name)
@@ -405,12 +400,10 @@ void write_video_stats(OutputStream *stream, int packet_size)
         }
     }
 
-    // 2.
     const AVCodecContext *encoder = stream->encoder_context;
     if (media_type_of(stream) != AVMEDIA_TYPE_VIDEO || !encoder || !stream->stream)
         return;
 
-    // 3.
     const int frame_number = static_cast<int>(stream->stream->nb_frames);
     const float q = stream->quality / static_cast<float>(FF_QP2LAMBDA);
     if (vstats_version <= 1)
@@ -419,15 +412,12 @@ void write_video_stats(OutputStream *stream, int packet_size)
         fprintf(statistics_file, "out= %2d st= %2d frame= %5d q= %2.1f ", stream->file_index, stream->index,
                 frame_number, q);
 
-    // 4.
     if (stream->error_sums[0] != -1 && (encoder->flags & AV_CODEC_FLAG_PSNR))
         fprintf(statistics_file, "PSNR= %6.2f ",
                 psnr(stream->error_sums[0] / (encoder->width * encoder->height * 255.0 * 255.0)));
 
-    // 5.
     fprintf(statistics_file, "f_size= %6d ", packet_size);
 
-    // 6.
     double time = av_stream_get_end_pts(stream->stream) * av_q2d(stream->stream->time_base);
     if (time < 0.01)
         time = 0.01;
@@ -436,7 +426,6 @@ void write_video_stats(OutputStream *stream, int packet_size)
     fprintf(statistics_file, "s_size= %8.0fkB time= %0.3f br= %7.1fkbits/s avg_br= %7.1fkbits/s ",
             static_cast<double>(stream->bytes_written) / 1024, time, bitrate, average_bitrate);
 
-    // 7.
     fprintf(statistics_file, "type= %c\n", av_get_picture_type_char(stream->picture_type));
 }
 

@@ -9,13 +9,10 @@
 #include <string>
 
 #include "engine/ffmpeg_hw.h"
+#include "engine/ffmpeg_owners.h"
 #include "engine/ffmpeg_transcode.h"
 
 namespace {
-
-struct FreeWithAv {
-    void operator()(void *pointer) const { av_free(pointer); }
-};
 
 InputStream *source_of(const OutputStream *ost)
 {
@@ -120,7 +117,7 @@ void parse_forced_key_times(OutputStream *ost, const char *text)
             break;
         start = comma + 1;
     }
-    std::unique_ptr<int64_t, FreeWithAv> times(
+    AvOwned<int64_t> times(
         static_cast<int64_t *>(av_malloc_array(count ? count : 1, sizeof(int64_t))));
     if (!times)
         fatal_error("Could not allocate forced key frames array.\n");
@@ -781,7 +778,7 @@ int transcode_setup()
             sum = -1;
     }
 
-    // 1. A complex graph of one input feeds its outputs from that input's stream.
+    // A complex graph of one input feeds its outputs from that input's stream.
     for (int i = 0; i < filter_graph_count; i++) {
         FilterGraph *graph = filter_graphs[i];
         if (graph_is_simple(graph) || graph->input_count != 1)
@@ -799,7 +796,7 @@ int transcode_setup()
         }
     }
 
-    // 2.
+    // Inputs read at their native rate (-re) start their clocks now.
     for (int i = 0; i < input_file_count; i++) {
         const InputFile *file = input_files[i];
         if (!file->native_rate)
@@ -808,7 +805,7 @@ int transcode_setup()
             input_streams[file->stream_base + j]->rate_start = av_gettime_relative();
     }
 
-    // 3.
+    // A decoder that fails to open closes the encoders opened before it.
     for (int i = 0; i < input_stream_count && ret >= 0; i++) {
         ret = open_decoder(i, error);
         if (ret < 0)
@@ -816,7 +813,7 @@ int transcode_setup()
                 avcodec_close(output_streams[j]->encoder_context);
     }
 
-    // 4.
+    // Streams fed by a filter graph start with the graph's first frame.
     for (int i = 0; i < output_stream_count && ret >= 0; i++) {
         OutputStream *ost = output_streams[i];
         if (!ost->graph_output)
@@ -824,7 +821,7 @@ int transcode_setup()
     }
 
     if (ret >= 0) {
-        // 5. Programs that nobody reads are skipped by the demuxer.
+        // Programs that nobody reads are skipped by the demuxer.
         for (int i = 0; i < input_file_count; i++) {
             const InputFile *file = input_files[i];
             AVFormatContext *ic = file->context;
@@ -842,7 +839,7 @@ int transcode_setup()
             }
         }
 
-        // 6.
+        // A format that takes no streams gets its header at once.
         for (int i = 0; i < output_file_count && ret >= 0; i++) {
             OutputFile *of = output_files[i];
             if ((of->context->oformat->flags & AVFMT_NOSTREAMS) && of->context->nb_streams == 0)
@@ -858,22 +855,4 @@ int transcode_setup()
     }
     setup_done = 1;
     return 0;
-}
-
-void release_output_stream_extras()
-{
-    for (int i = 0; i < output_stream_count; i++) {
-        OutputStream *ost = output_streams[i];
-        if (ost->pass_log_file && fclose(ost->pass_log_file))
-            av_log(nullptr, AV_LOG_ERROR, "Error closing logfile, loss of information possible: %s\n",
-                   strerror(errno));
-        ost->pass_log_file = nullptr;
-        av_freep(&ost->forced_key_times);
-        av_freep(&ost->audio_pad);
-        av_freep(&ost->disposition);
-        av_dict_free(&ost->encoder_options);
-        av_dict_free(&ost->scaler_options_copy);
-        av_dict_free(&ost->resampler_options_copy);
-        av_dict_free(&ost->resample_options_copy);
-    }
 }

@@ -9,6 +9,7 @@
 #include <cstdlib>
 
 #include "engine/ffmpeg.h"
+#include "engine/ffmpeg_owners.h"
 
 // Bits of OutputStream::finished.
 enum : int {
@@ -42,14 +43,11 @@ constexpr int ABORT_ON_EMPTY_OUTPUT = 1;
 // Room of an error text of the set-up.
 constexpr int SETUP_ERROR_SIZE = 1024;
 
-// A broken internal consistency check: logged, then the process aborts.
-#define ENGINE_CHECK(condition)                                                                   \
-    do {                                                                                          \
-        if (!(condition)) {                                                                       \
-            av_log(nullptr, AV_LOG_PANIC, "Assertion %s failed at %s:%d\n", #condition, "ffmpeg", \
-                   __LINE__);                                                                     \
-            abort();                                                                              \
-        }                                                                                         \
+// A broken internal consistency check ends the run (consistency_failure).
+#define ENGINE_CHECK(condition)                                       \
+    do {                                                              \
+        if (!(condition))                                             \
+            consistency_failure(#condition, "ffmpeg", __LINE__);      \
     } while (0)
 
 // ---------------------------------------------------------------------------
@@ -125,15 +123,11 @@ void mux_packet(OutputFile *file, AVPacket *packet, OutputStream *stream, bool d
 // Flushes every encoder at the end of the run.
 void drain_encoders();
 
-// A packet that frees itself, for the packets of one call.
-struct OwnedPacket {
-    AVPacket *packet = av_packet_alloc();
-    OwnedPacket()
-    {
-        if (!packet)
-            exit_engine(1);
-    }
-    ~OwnedPacket() { av_packet_free(&packet); }
-    OwnedPacket(const OwnedPacket &) = delete;
-    OwnedPacket &operator=(const OwnedPacket &) = delete;
-};
+// A new packet for the packets of one call; memory running out ends the run.
+inline PacketOwner allocate_packet()
+{
+    PacketOwner packet(av_packet_alloc());
+    if (!packet)
+        exit_engine(1);
+    return packet;
+}

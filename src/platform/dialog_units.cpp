@@ -9,6 +9,8 @@
 #include <QPushButton>
 #include <QTreeView>
 
+#include "platform/up_down_control.h"
+
 #include <cstdlib>
 
 namespace {
@@ -71,6 +73,8 @@ QWidget *create_standard_control(const TemplateRow &row, QWidget *parent)
         return new QLineEdit(row_text(row), parent);
     case ControlKind::Picture:
         return new QLabel(parent);
+    case ControlKind::UpDown:
+        return new UpDownControl(parent);
     }
     return new QWidget(parent);
 }
@@ -105,6 +109,7 @@ QFont template_font()
 void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows,
                               const ControlFactory &factory)
 {
+    QWidget *previous = nullptr;
     for (const TemplateRow &row : rows) {
         QWidget *control = factory ? factory(row, parent) : nullptr;
         if (!control)
@@ -114,6 +119,10 @@ void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows
         control->setProperty(control_number_property, row.number);
         control->setGeometry(dialog_rect_to_pixels(row.x, row.y, row.width, row.height));
         control->setVisible(!row.hidden);
+        // Win32's auto-buddy style: the control made just before.
+        if (auto *up_down = qobject_cast<UpDownControl *>(control))
+            up_down->set_buddy(qobject_cast<QLineEdit *>(previous));
+        previous = control;
     }
 }
 

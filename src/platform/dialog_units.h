@@ -36,6 +36,9 @@ enum class ControlKind {
     DropDownList,       // QComboBox, not editable
     Edit,               // QLineEdit
     Picture,            // QLabel, its picture set by the owner
+    UpDown,             // UpDownControl, buddied to the line edit of the row
+                        // before it, at that field's right edge; only its
+                        // width is taken from the row
 };
 
 // One control of a template.

@@ -1,8 +1,8 @@
-// Window messages in place of Win32's: the desktop code names windows by an
-// HWND and talks to them with numbered messages, post_message and
-// send_message, as it was written to. Here an HWND is a PlatformWindow, a
-// QObject owned by the widget it speaks for, and messages travel through
-// Qt's event queue to the thread that window lives on.
+// Window messages: the desktop code names windows by an HWND and talks to
+// them with numbered messages through post_message and send_message. An
+// HWND is a PlatformWindow, a QObject owned by the widget it speaks for, and
+// messages travel through Qt's event queue to the thread that window lives
+// on.
 #pragma once
 
 #include <QObject>

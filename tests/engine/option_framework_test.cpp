@@ -329,7 +329,7 @@ TEST_F(ReportFile, EnvironmentNamesTheFileAndItsLevel)
     setenv("FFREPORT", "file=x.log:level=32", 1);
     Arguments arguments({"-i", "my input.mp4", "out.mp4"});
     av_log_set_level(AV_LOG_QUIET);
-    prescan_arguments(arguments.argc(), arguments.argv());
+    prescan_arguments(arguments.argc(), arguments.argv(), engine_options);
     av_log(nullptr, AV_LOG_INFO, "an info line\n");
     av_log(nullptr, AV_LOG_VERBOSE, "a verbose line\n");
     const std::string report = read("x.log");

@@ -14,6 +14,12 @@
 // unless QT_QPA_PLATFORM names another.
 void ensure_application();
 
+// A base of test fixtures that hold widgets as members: bases are made
+// before members, so the application exists before the widgets.
+struct WithApplication {
+    WithApplication() { ensure_application(); }
+};
+
 // Handles events on this thread until done() or the timeout; returns done().
 bool process_events_until(const std::function<bool()> &done,
                           std::chrono::milliseconds timeout = std::chrono::seconds(10));

@@ -11,7 +11,9 @@
 
 #include <cstdio>
 
+#include "ui/about_dialog.h"
 #include "ui/main_window.h"
+#include "ui/settings_dialog.h"
 
 namespace {
 
@@ -61,6 +63,13 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "could not create %s\n", argv[1]);
         return 1;
     }
+    bool saved = true;
     MainWindow main_window;
-    return save_screenshot(main_window, folder, QStringLiteral("main_window")) ? 0 : 1;
+    saved &= save_screenshot(main_window, folder, QStringLiteral("main_window"));
+    // A real format's presets, as a user opening Advanced for MP4 sees them.
+    SettingsDialog settings_dialog("Video", "mp4", "mp4");
+    saved &= save_screenshot(settings_dialog, folder, QStringLiteral("settings_dialog"));
+    AboutDialog about_box;
+    saved &= save_screenshot(about_box, folder, QStringLiteral("about_box"));
+    return saved ? 0 : 1;
 }

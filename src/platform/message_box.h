@@ -1,0 +1,24 @@
+// Message boxes as the program shows them: a fixed text and one OK button.
+#pragma once
+
+#include <QString>
+
+#include <functional>
+
+class QWidget;
+
+// The caption of a message box that names none of its own.
+inline constexpr char program_caption[] = "Quorvane";
+
+// Shows text in a modal box with one OK button, owned by owner (none for
+// a box of its own), and returns when the user has closed it. The caption
+// is the program's name unless one is given. Call it on the window's thread.
+void message_box(QWidget *owner, const QString &text, const QString &caption = {});
+
+// What a message box would show; caption is the one it would carry.
+using MessageBoxRecorder = std::function<void(QWidget *owner, const QString &text, const QString &caption)>;
+
+// Has every message box call recorder instead of showing, so that tests
+// see the boxes without a modal loop to wait in; an empty function
+// restores the real boxes.
+void set_message_box_recorder(MessageBoxRecorder recorder);

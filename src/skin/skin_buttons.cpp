@@ -1,0 +1,155 @@
+// The button pictures.
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "skin/skin_art.h"
+#include "skin/skin_drawing.h"
+#include "skin/skin_glyphs.h"
+#include "skin/skin_palette.h"
+
+namespace {
+
+// The button's face: inset a pixel for its shadow, and on half pixels so
+// that the one-pixel border falls on whole device pixels at 1x and 2x.
+QRectF button_face(const QSizeF &size)
+{
+    return QRectF(1.5, 0.5, size.width() - 3, size.height() - 2.5);
+}
+
+qreal button_radius(const QSizeF &size)
+{
+    return qMin(6.0, size.height() / 4);
+}
+
+void paint_button_face(QPainter &painter, const QSizeF &size, const QColor &top, const QColor &bottom,
+                       const QColor &border, const QColor &shadow_tint, int shadow_percent)
+{
+    const QRectF face = button_face(size);
+    const qreal radius = button_radius(size);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.save();
+    draw_soft_shadow(painter, face, radius, 1.0, shadow_tint, shadow_percent, QPointF(0, 1));
+    painter.restore();
+    QLinearGradient fill(face.topLeft(), face.bottomLeft());
+    fill.setColorAt(0, top);
+    fill.setColorAt(1, bottom);
+    painter.setPen(QPen(border, 1));
+    painter.setBrush(fill);
+    painter.drawPath(rounded_rect(face, radius));
+    // A faint light edge along the top gives the face some relief.
+    QColor sheen(255, 255, 255, 90);
+    painter.setPen(QPen(sheen, 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.setClipPath(rounded_rect(face.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
+    painter.drawLine(QPointF(face.left() + radius, face.top() + 1), QPointF(face.right() - radius, face.top() + 1));
+    painter.setClipping(false);
+}
+
+// Where a big button's glyph sits: a square at the left end, clear of a
+// caption centred on the button.
+QRectF leading_glyph_box(const QSizeF &size, qreal side)
+{
+    return QRectF(12, (size.height() - 1 - side) / 2, side, side);
+}
+
+void paint_tile(QPainter &painter, const QSizeF &size, ButtonLook look, const QString &label,
+                void (*glyph)(QPainter &, const QRectF &, const QColor &))
+{
+    painter.setRenderHint(QPainter::Antialiasing);
+    const bool hot = look != ButtonLook::Rest;
+    const QRectF tile(0.5, 0.5, size.width() - 1, size.height() - 1);
+    if (hot) {
+        painter.setPen(QPen(skin_palette::accent_wash_strong, 1));
+        painter.setBrush(skin_palette::accent_wash);
+        painter.drawPath(rounded_rect(tile, 8));
+    }
+    const qreal diameter = 28;
+    const QRectF disc((size.width() - diameter) / 2, 5, diameter, diameter);
+    if (hot) {
+        QLinearGradient fill(disc.topLeft(), disc.bottomLeft());
+        fill.setColorAt(0, skin_palette::accent_light);
+        fill.setColorAt(1, skin_palette::accent);
+        painter.setPen(Qt::NoPen);
+        painter.setBrush(fill);
+        painter.drawEllipse(disc);
+        glyph(painter, disc.adjusted(8.5, 7.5, -8.5, -7.5), Qt::white);
+    } else {
+        painter.setPen(QPen(skin_palette::accent, 1.6));
+        painter.setBrush(Qt::white);
+        painter.drawEllipse(disc.adjusted(0.8, 0.8, -0.8, -0.8));
+        glyph(painter, disc.adjusted(8.5, 7.5, -8.5, -7.5), skin_palette::accent);
+    }
+    const QRectF label_box(0, disc.bottom() + 2, size.width(), 16);
+    draw_text_centred(painter, label_box, label, skin_font(11.5, QFont::DemiBold),
+                      hot ? skin_palette::accent_dark : skin_palette::ink);
+}
+
+void paint_band_button(QPainter &painter, const QSizeF &size, const QColor &fill)
+{
+    if (fill.alpha() > 0)
+        painter.fillRect(QRectF(QPointF(0, 0), size), fill);
+}
+
+}  // namespace
+
+void paint_secondary_button(QPainter &painter, const QSizeF &size, ButtonLook look)
+{
+    if (look == ButtonLook::Rest)
+        paint_button_face(painter, size, skin_palette::button_top, skin_palette::button_bottom,
+                          skin_palette::button_border, skin_palette::shadow, 12);
+    else
+        paint_button_face(painter, size, skin_palette::accent_wash, skin_palette::accent_wash_strong,
+                          skin_palette::accent_light, skin_palette::accent, 16);
+}
+
+void paint_primary_button(QPainter &painter, const QSizeF &size, ButtonLook look)
+{
+    if (look == ButtonLook::Rest)
+        paint_button_face(painter, size, skin_palette::accent_light, skin_palette::accent, skin_palette::accent_dark,
+                          skin_palette::accent, 22);
+    else
+        paint_button_face(painter, size, skin_palette::accent, skin_palette::accent_dark, skin_palette::accent_deep,
+                          skin_palette::accent, 26);
+}
+
+void paint_advanced_button(QPainter &painter, const QSizeF &size, ButtonLook look)
+{
+    paint_secondary_button(painter, size, look);
+    draw_sliders_glyph(painter, leading_glyph_box(size, 14),
+                       look == ButtonLook::Rest ? skin_palette::ink_muted : skin_palette::accent_dark);
+}
+
+void paint_convert_button(QPainter &painter, const QSizeF &size, ButtonLook look)
+{
+    paint_primary_button(painter, size, look);
+    const QRectF box = leading_glyph_box(size, 17);
+    draw_convert_glyph(painter, box, Qt::white, 1.6);
+    draw_play_glyph(painter, box.adjusted(6, 5.5, -5, -5.5), Qt::white);
+}
+
+void paint_help_tile(QPainter &painter, const QSizeF &size, ButtonLook look)
+{
+    paint_tile(painter, size, look, QStringLiteral("Help"), draw_question_glyph);
+}
+
+void paint_about_tile(QPainter &painter, const QSizeF &size, ButtonLook look)
+{
+    paint_tile(painter, size, look, QStringLiteral("About"), draw_info_glyph);
+}
+
+void paint_minimise_button(QPainter &painter, const QSizeF &size, ButtonLook look)
+{
+    const QColor wash[] = {QColor(255, 255, 255, 0), QColor(255, 255, 255, 30), QColor(255, 255, 255, 52)};
+    paint_band_button(painter, size, wash[static_cast<int>(look)]);
+    const QRectF box((size.width() - 10) / 2, (size.height() - 10) / 2, 10, 10);
+    draw_minimise_glyph(painter, box,
+                        look == ButtonLook::Rest ? skin_palette::band_glyph : skin_palette::band_glyph_hot);
+}
+
+void paint_close_button(QPainter &painter, const QSizeF &size, ButtonLook look)
+{
+    const QColor fill[] = {QColor(0, 0, 0, 0), skin_palette::close_hover, skin_palette::close_pressed};
+    paint_band_button(painter, size, fill[static_cast<int>(look)]);
+    const QRectF box((size.width() - 9) / 2, (size.height() - 9) / 2, 9, 9);
+    draw_close_glyph(painter, box, look == ButtonLook::Rest ? skin_palette::band_glyph : skin_palette::band_glyph_hot);
+}

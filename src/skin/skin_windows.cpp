@@ -1,0 +1,99 @@
+// The window backgrounds: a dark title band over a light body.
+#include <QLinearGradient>
+#include <QPainter>
+
+#include "skin/skin_art.h"
+#include "skin/skin_drawing.h"
+#include "skin/skin_glyphs.h"
+#include "skin/skin_palette.h"
+
+namespace {
+
+// The band the windows' title text and their minimise and close buttons sit
+// in, and by which they are dragged.
+constexpr qreal title_band_height = 30;
+
+void paint_title_band(QPainter &painter, qreal width)
+{
+    fill_vertical(painter, QRectF(0, 0, width, title_band_height), skin_palette::band_top, skin_palette::band_bottom);
+    // A hairline in the accent's two colours where the band meets the body.
+    QLinearGradient hairline(0, 0, width, 0);
+    hairline.setColorAt(0, skin_palette::accent);
+    hairline.setColorAt(1, skin_palette::accent_violet);
+    painter.fillRect(QRectF(0, title_band_height - 1, width, 1), hairline);
+}
+
+void paint_body(QPainter &painter, const QSizeF &size)
+{
+    fill_vertical(painter, QRectF(0, title_band_height, size.width(), size.height() - title_band_height),
+                  skin_palette::body_top, skin_palette::body_bottom);
+}
+
+// A hairline round the window's edge, so that its rounded shape reads
+// against any desktop.
+void paint_window_edge(QPainter &painter, const QSizeF &size)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(QColor(110, 122, 145, 150), 1));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(rounded_rect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1), 5.5));
+    painter.restore();
+}
+
+void paint_card(QPainter &painter, const QRectF &rect)
+{
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    draw_soft_shadow(painter, rect, 6, 3, skin_palette::shadow, 7, QPointF(0, 1.5));
+    painter.setPen(QPen(skin_palette::card_border, 1));
+    painter.setBrush(skin_palette::card);
+    painter.drawPath(rounded_rect(rect.adjusted(0.5, 0.5, -0.5, -0.5), 6));
+    painter.restore();
+}
+
+// The strip between the title band and the description: the product's mark
+// and name on the left; the Help and About tiles sit on its right.
+void paint_brand_strip(QPainter &painter, qreal width, QSvgRenderer &logo)
+{
+    const QRectF strip(0, title_band_height, width, 66);
+    fill_vertical(painter, strip, skin_palette::card, skin_palette::body_top);
+    painter.fillRect(QRectF(0, strip.bottom(), width, 1), skin_palette::card_border);
+
+    draw_logo(painter, QRectF(27, 43, 40, 40), logo);
+    painter.save();
+    painter.setPen(skin_palette::ink);
+    painter.setFont(skin_font(22, QFont::Bold));
+    painter.drawText(QRectF(79, 40, 260, 28), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Quorvane"));
+    painter.setPen(skin_palette::ink_muted);
+    painter.setFont(skin_font(12));
+    painter.drawText(QRectF(80, 66, 260, 18), Qt::AlignLeft | Qt::AlignVCenter,
+                     QStringLiteral("Video and audio converter"));
+    painter.restore();
+
+    // A faint level meter at the right end, clear of the tiles.
+    const qreal levels[] = {0.35, 0.6, 0.9, 0.55, 0.75, 0.4, 0.65, 0.3, 0.5, 0.8, 0.45, 0.25};
+    draw_level_bars(painter, QRectF(width - 118, 44, 100, 38), skin_palette::accent_wash_strong, levels,
+                    std::size(levels));
+}
+
+}  // namespace
+
+void paint_main_background(QPainter &painter, const QSizeF &size, QSvgRenderer &logo)
+{
+    paint_body(painter, size);
+    paint_brand_strip(painter, size.width(), logo);
+    // Cards under the window's two group boxes, the source list's and the
+    // output settings', at the places the window's layout gives them.
+    paint_card(painter, QRectF(27, 140, 577, 166));
+    paint_card(painter, QRectF(27, 322, 579, 114));
+    paint_title_band(painter, size.width());
+    paint_window_edge(painter, size);
+}
+
+void paint_settings_background(QPainter &painter, const QSizeF &size)
+{
+    paint_body(painter, size);
+    paint_title_band(painter, size.width());
+    paint_window_edge(painter, size);
+}

@@ -1,0 +1,51 @@
+// The bitmap button (the Part's CMyButton): a push button drawn from three
+// skin pictures, normal, pressed and hover, that takes the size of its
+// hover picture and draws its caption centred over the picture.
+#pragma once
+
+#include <QPixmap>
+#include <QPushButton>
+
+class SkinButton : public QPushButton {
+    Q_OBJECT
+
+public:
+    explicit SkinButton(QWidget *parent = nullptr);
+    explicit SkinButton(const QString &caption, QWidget *parent = nullptr);
+
+    // Takes the three skin pictures by resource number, loading them again
+    // when the button moves to a screen of another device-pixel ratio.
+    void set_pictures(int normal, int pressed, int hover);
+    // Takes three pictures made elsewhere.
+    void set_pictures(const QPixmap &normal, const QPixmap &pressed, const QPixmap &hover);
+
+    // Whether the hover picture is drawn: set when the mouse comes over the
+    // button, cleared when it leaves and when the button is pressed.
+    bool hovered() const { return hovered_; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void enterEvent(QEnterEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void changeEvent(QEvent *event) override;
+
+private:
+    void take_picture_size();
+    void load_numbered_pictures();
+    void choose_caption_colour();
+    void set_hovered(bool hovered);
+
+    QPixmap normal_;
+    QPixmap pressed_;
+    QPixmap hover_;
+    // The pictures' resource numbers, 0 for pictures made elsewhere.
+    int numbers_[3] = {0, 0, 0};
+    // The device-pixel ratio the numbered pictures were loaded for.
+    qreal loaded_ratio_ = 0;
+    bool hovered_ = false;
+    // Light on a dark picture, dark on a light one.
+    QColor caption_colour_;
+};

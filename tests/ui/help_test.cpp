@@ -1,0 +1,100 @@
+// Where Help finds the manual, and that it stays silent without one.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <string>
+#include <vector>
+
+#include "platform/message_box.h"
+#include "platform/shell_open.h"
+#include "qt_test_application.h"
+#include "ui/help.h"
+
+namespace {
+
+class HelpTest : public testing::Test, protected WithApplication {
+protected:
+    void SetUp() override
+    {
+        for (const QTemporaryDir *folder : {&working, &beside_program, &installed})
+            ASSERT_TRUE(folder->isValid());
+        set_shell_opener([this](const QUrl &url) {
+            opened.push_back(url);
+            return true;
+        });
+        set_message_box_recorder([this](QWidget *, const QString &text, const QString &) { boxes.push_back(text); });
+    }
+
+    void TearDown() override
+    {
+        set_shell_opener({});
+        set_message_box_recorder({});
+    }
+
+    // Puts a manual under folder and returns its path.
+    static QString put_manual(const QTemporaryDir &folder)
+    {
+        QDir(folder.path()).mkpath(QStringLiteral("help"));
+        const QString path = QDir(folder.path()).filePath(QString::fromUtf8(help_file_name));
+        QFile manual(path);
+        EXPECT_TRUE(manual.open(QIODevice::WriteOnly));
+        manual.write("<html></html>");
+        return QFileInfo(path).absoluteFilePath();
+    }
+
+    std::vector<std::string> data_folders() const
+    {
+        return {beside_program.path().toStdString(), installed.path().toStdString()};
+    }
+
+    QTemporaryDir working, beside_program, installed;
+    std::vector<QUrl> opened;
+    QStringList boxes;
+};
+
+TEST_F(HelpTest, FindsTheManualInTheWorkingFolderBeforeTheDataFolders)
+{
+    const QString in_installed = put_manual(installed);
+    EXPECT_EQ(find_help_file(working.path(), data_folders()), in_installed) << "the installed data folder";
+
+    const QString beside = put_manual(beside_program);
+    EXPECT_EQ(find_help_file(working.path(), data_folders()), beside) << "beside the program comes first";
+
+    const QString in_working = put_manual(working);
+    EXPECT_EQ(find_help_file(working.path(), data_folders()), in_working) << "the working folder comes first";
+
+    EXPECT_TRUE(open_help_from(working.path(), data_folders()));
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_EQ(opened[0], QUrl::fromLocalFile(in_working));
+}
+
+TEST_F(HelpTest, StaysSilentWhenNoFolderHasTheManual)
+{
+    // A folder of the manual's name is no manual.
+    QDir(working.path()).mkpath(QString::fromUtf8(help_file_name));
+    EXPECT_EQ(find_help_file(working.path(), data_folders()), QString());
+    EXPECT_FALSE(open_help_from(working.path(), data_folders()));
+    EXPECT_FALSE(open_help_from(working.path(), {}));
+    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(boxes.isEmpty());
+}
+
+// Started from a launcher, the program works in the home folder: the
+// manual the build put beside it is what opens.
+TEST_F(HelpTest, OpensTheManualBesideTheProgramFromAnyWorkingFolder)
+{
+    const QString previous = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(working.path()));
+    open_help();
+    QDir::setCurrent(previous);
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_TRUE(opened[0].isLocalFile());
+    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/help/index.html")));
+    EXPECT_TRUE(QFileInfo(opened[0].toLocalFile()).isFile());
+    EXPECT_FALSE(opened[0].toLocalFile().startsWith(working.path()));
+}
+
+}  // namespace
