@@ -7,6 +7,7 @@
 // from the source, each holding packets.
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <functional>
 #include <future>
 #include <iterator>
+#include <memory>
 #include <random>
 #include <string>
 #include <thread>
@@ -301,3 +303,26 @@ TEST_P(DamagedMedia, EndsWithAStatusAndSucceedsOnlyWithAFileThatOpens)
 }
 
 INSTANTIATE_TEST_SUITE_P(Copies, DamagedMedia, ::testing::ValuesIn(all_cases()), case_name);
+
+// The engine ends a run whose every packet failed to decode with success and
+// a warning only; the row said "Done" over an output without a packet.
+TEST(DamagedMediaRegression, AFlacFileCutInsideItsFirstFrameFailsInsteadOfEndingDone)
+{
+    set_engine_host({.handles_signals = false, .has_terminal = false});
+    av_log_set_level(AV_LOG_QUIET);
+    ScratchFolder folder;
+    ASSERT_TRUE(folder.made());
+    // The muxer's padding takes most of the first quarter; the rest is the
+    // start of the first frame.
+    Bytes bytes = read_bytes(clip_flac());
+    bytes.resize(bytes.size() / 4);
+    const std::string source = folder.file("cut.flac");
+    write_bytes(source, bytes);
+    ASSERT_EQ(count_packets(source.c_str()), 1);
+
+    bool in_time = false;
+    const int result = convert_with_watchdog(job_settings(Job::audio), source, folder.file("out.mp3"), &in_time);
+    av_log_set_level(AV_LOG_INFO);
+    ASSERT_TRUE(in_time);
+    EXPECT_NE(result, 0);
+}
