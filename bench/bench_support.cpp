@@ -6,6 +6,8 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <stdexcept>
 
@@ -52,6 +54,15 @@ long peak_resident_kb()
 size_t heap_in_use()
 {
     return mallinfo2().uordblks;
+}
+
+void restart_without_thread_caches(char **argv)
+{
+    const char *tunables = getenv("GLIBC_TUNABLES");
+    if (!tunables || !strstr(tunables, "glibc.malloc.tcache_count=0")) {
+        setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
+        execv("/proc/self/exe", argv);
+    }
 }
 
 ConversionSettings iphone_job()

@@ -24,6 +24,12 @@ long peak_resident_kb();
 // Bytes the C allocator holds for the program now.
 size_t heap_in_use();
 
+// glibc's per-thread caches keep freed blocks that mallinfo2 counts as in
+// use, and every engine run starts new codec threads with caches of their
+// own: without them the heap figure shows only what the program holds.
+// Starts the program again with the caches off, unless they are off already.
+void restart_without_thread_caches(char **argv);
+
 // The iPhone-like job: 640x480 H.264 at 1200 kbit/s and 25 fps, AAC at
 // 128 kbit/s, 44.1 kHz, stereo.
 ConversionSettings iphone_job();

@@ -43,6 +43,14 @@ bool stopped(const std::atomic<bool> *stop)
     return stop && stop->load();
 }
 
+// Whether the file at path opens as media and yields at least one packet.
+bool holds_a_packet(const char *path)
+{
+    InputFormatContext context = open_for_counting(path, nullptr);
+    PacketOwner packet(av_packet_alloc());
+    return context && packet && av_read_frame(context.get(), packet.get()) >= 0;
+}
+
 }  // namespace
 
 int count_packets(const char *path, const std::atomic<bool> *stop)
@@ -109,6 +117,13 @@ int convert_file(const ConversionSettings &settings, const char *source, const c
     for (std::string &argument : arguments)
         vector.push_back(argument.data());
     vector.push_back(nullptr);
-    return run_engine(static_cast<int>(arguments.size()), vector.data(), packets,
-                      settings.channel_layout, window, row);
+    const int result = run_engine(static_cast<int>(arguments.size()), vector.data(), packets,
+                                  settings.channel_layout, window, row);
+    // The engine ends a run in which no packet could be decoded with success
+    // and only a warning; the row would say "Done" over an empty file.
+    if (result == 0 && !holds_a_packet(output)) {
+        av_log(nullptr, AV_LOG_ERROR, "%s: nothing of the source could be converted\n", output);
+        return -1;
+    }
+    return result;
 }
