@@ -10,6 +10,8 @@
 #include <QWidget>
 #include <QWindow>
 
+#include "platform/skin_pictures.h"
+
 namespace {
 
 constexpr int title_left_margin = 20;
@@ -115,4 +117,15 @@ void draw_title_text(QPainter &painter, const QString &title)
     painter.setBackgroundMode(Qt::TransparentMode);
     painter.drawText(text_rect, Qt::AlignLeft | Qt::AlignTop | Qt::TextSingleLine, title);
     painter.restore();
+}
+
+void paint_skinned_window(QWidget *window, int background_picture)
+{
+    QPainter painter(window);
+    draw_skin_picture(painter, window->rect(), background_picture, BlackPixels::Transparent);
+    QFont title_font = window->font();
+    title_font.setBold(true);
+    title_font.setPixelSize(13);
+    painter.setFont(title_font);
+    draw_title_text(painter, window->windowTitle());
 }

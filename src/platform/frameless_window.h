@@ -57,3 +57,7 @@ void post_close_request(QWidget *window);
 // Draws title in the title band: near-white, its left edge 20 pixels from the
 // window's, vertically centred, in the painter's font.
 void draw_title_text(QPainter &painter, const QString &title);
+
+// Paints a skinned window: its background picture stretched over it, black
+// showing through, and its title in bold in the band.
+void paint_skinned_window(QWidget *window, int background_picture);

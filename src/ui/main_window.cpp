@@ -340,11 +340,5 @@ void MainWindow::keyPressEvent(QKeyEvent *event)
 
 void MainWindow::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    draw_skin_picture(painter, rect(), background_picture, BlackPixels::Transparent);
-    QFont title_font = font();
-    title_font.setBold(true);
-    title_font.setPixelSize(13);
-    painter.setFont(title_font);
-    draw_title_text(painter, windowTitle());
+    paint_skinned_window(this, background_picture);
 }

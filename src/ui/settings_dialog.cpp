@@ -479,13 +479,7 @@ bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
 
 void SettingsDialog::paintEvent(QPaintEvent *)
 {
-    QPainter painter(this);
-    draw_skin_picture(painter, rect(), background_picture, BlackPixels::Transparent);
-    QFont title_font = font();
-    title_font.setBold(true);
-    title_font.setPixelSize(13);
-    painter.setFont(title_font);
-    draw_title_text(painter, windowTitle());
+    paint_skinned_window(this, background_picture);
 }
 
 // The field's up-down control steps within the bounds, and the field caps
