@@ -19,12 +19,26 @@ double wall_seconds()
     return std::chrono::duration<double>(clock::now().time_since_epoch()).count();
 }
 
-double cpu_seconds()
+namespace {
+
+double cpu_seconds_of(int who)
 {
     rusage usage{};
-    getrusage(RUSAGE_SELF, &usage);
+    getrusage(who, &usage);
     auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     return seconds(usage.ru_utime) + seconds(usage.ru_stime);
+}
+
+}  // namespace
+
+double cpu_seconds()
+{
+    return cpu_seconds_of(RUSAGE_SELF);
+}
+
+double thread_cpu_seconds()
+{
+    return cpu_seconds_of(RUSAGE_THREAD);
 }
 
 long resident_kb()

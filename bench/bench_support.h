@@ -14,6 +14,9 @@ double wall_seconds();
 // Seconds of CPU time the process has used, all threads together.
 double cpu_seconds();
 
+// Seconds of CPU time the calling thread has used.
+double thread_cpu_seconds();
+
 // Resident memory of the process now, in kB (from /proc/self/statm).
 long resident_kb();
 
