@@ -297,11 +297,11 @@ void MainWindow::open_advanced_settings()
     const FormatEntry *format = find_format(category_text().toLatin1().constData(), format_position());
     if (!format)
         return;
-    SettingsDialog dialog(category_text().toStdString(), format->format_key, format->container_name);
-    dialog.exec();
     // Only OK confirms; closing the dialog any other way leaves the settings.
-    if (dialog.result().confirmed)
-        apply_advanced_settings(dialog.result());
+    const std::optional<ProfilePreset> preset = run_settings_dialog(
+        nullptr, category_text().toStdString(), format->format_key, format->container_name);
+    if (preset)
+        apply_advanced_settings(*preset);
 }
 
 void MainWindow::open_help()
