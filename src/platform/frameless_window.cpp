@@ -1,5 +1,6 @@
 #include "platform/frameless_window.h"
 
+#include <QAbstractButton>
 #include <QEvent>
 #include <QFontMetrics>
 #include <QMetaObject>
@@ -7,6 +8,8 @@
 #include <QPainter>
 #include <QRect>
 #include <QResizeEvent>
+#include <QKeySequence>
+#include <QShortcut>
 #include <QWidget>
 #include <QWindow>
 
@@ -105,6 +108,14 @@ void minimise_window(QWidget *window)
 void post_close_request(QWidget *window)
 {
     QMetaObject::invokeMethod(window, &QWidget::close, Qt::QueuedConnection);
+}
+
+void connect_title_band_commands(QWidget *window, QAbstractButton *minimise, QAbstractButton *close)
+{
+    QObject::connect(minimise, &QAbstractButton::clicked, window, [window] { minimise_window(window); });
+    QObject::connect(close, &QAbstractButton::clicked, window, [window] { post_close_request(window); });
+    auto *alt_f4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), window);
+    QObject::connect(alt_f4, &QShortcut::activated, window, &QWidget::close);
 }
 
 void draw_title_text(QPainter &painter, const QString &title)

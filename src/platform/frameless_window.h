@@ -9,6 +9,7 @@
 #include <QRegion>
 #include <QSize>
 
+class QAbstractButton;
 class QPainter;
 class QString;
 class QWidget;
@@ -53,6 +54,10 @@ void minimise_window(QWidget *window);
 // Closes window once the current event has been handled, as a posted close
 // request does: the button that asked is not destroyed under its own click.
 void post_close_request(QWidget *window);
+
+// Makes the title band's minimise and close buttons work, and Alt+F4 close
+// window: the window manager's key has no frame to reach it by.
+void connect_title_band_commands(QWidget *window, QAbstractButton *minimise, QAbstractButton *close);
 
 // Draws title in the title band: near-white, its left edge 20 pixels from the
 // window's, vertically centred, in the painter's font.

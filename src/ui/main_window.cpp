@@ -5,12 +5,10 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -222,10 +220,8 @@ void MainWindow::set_up_output_settings()
 
 void MainWindow::connect_commands()
 {
-    connect(find_control_as<QPushButton>(this, minimise_button), &QPushButton::clicked, this,
-            [this] { minimise_window(this); });
-    connect(find_control_as<QPushButton>(this, close_button), &QPushButton::clicked, this,
-            [this] { post_close_request(this); });
+    connect_title_band_commands(this, find_control_as<QPushButton>(this, minimise_button),
+                                find_control_as<QPushButton>(this, close_button));
     connect(find_control_as<QPushButton>(this, about_button), &QPushButton::clicked, this,
             &MainWindow::open_about);
     connect(find_control_as<QPushButton>(this, help_button), &QPushButton::clicked, this,
@@ -241,9 +237,6 @@ void MainWindow::connect_commands()
             &MainWindow::open_advanced_settings);
     connect(category_list_, &QComboBox::currentIndexChanged, this, &MainWindow::category_changed);
     connect(format_list_, &QComboBox::currentIndexChanged, this, &MainWindow::format_changed);
-    // The window manager's key for closing has no frame to reach here by.
-    auto *alt_f4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
-    connect(alt_f4, &QShortcut::activated, this, &QWidget::close);
 }
 
 void MainWindow::fill_format_list()

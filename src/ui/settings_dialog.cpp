@@ -3,11 +3,9 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
-#include <QKeySequence>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
-#include <QShortcut>
 
 #include "platform/dialog_units.h"
 #include "platform/frameless_window.h"
@@ -245,13 +243,8 @@ void SettingsDialog::connect_controls()
             &SettingsDialog::accept);
     connect(find_control_as<QPushButton>(this, Control::cancel_button), &QPushButton::clicked, this,
             &SettingsDialog::reject);
-    connect(find_control_as<QPushButton>(this, Control::minimise_button), &QPushButton::clicked,
-            this, [this] { minimise_window(this); });
-    connect(find_control_as<QPushButton>(this, Control::close_button), &QPushButton::clicked, this,
-            [this] { post_close_request(this); });
-    // The window manager's key for closing has no frame to reach here by.
-    auto *alt_f4 = new QShortcut(QKeySequence(Qt::ALT | Qt::Key_F4), this);
-    connect(alt_f4, &QShortcut::activated, this, &QWidget::close);
+    connect_title_band_commands(this, find_control_as<QPushButton>(this, Control::minimise_button),
+                                find_control_as<QPushButton>(this, Control::close_button));
 }
 
 void SettingsDialog::fill_aspect_list()
