@@ -1,5 +1,6 @@
 #include "cli/conversion_worker.h"
 
+#include "cli/output_plan.h"
 #include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "jobs/engine_command_line.h"
@@ -111,16 +112,6 @@ bool exists(const std::string &path)
 {
     struct stat status;
     return lstat(path.c_str(), &status) == 0;
-}
-
-// Whether path holds nothing but the batch's claim: an empty regular file,
-// or nothing at all.
-bool holds_only_claim(const std::string &path)
-{
-    struct stat status;
-    if (lstat(path.c_str(), &status) != 0)
-        return errno == ENOENT;
-    return S_ISREG(status.st_mode) && status.st_size == 0;
 }
 
 // Puts the finished file in the place of the claim. Returns whether it did.

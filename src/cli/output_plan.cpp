@@ -43,11 +43,16 @@ std::vector<OutputClaim> claim_output_paths(const std::string &folder, const std
     return claims;
 }
 
-void release_output_claim(const OutputClaim &claim)
+bool holds_only_claim(const std::string &path)
 {
     struct stat status;
-    if (!claim.claimed || lstat(claim.path.c_str(), &status) != 0)
-        return;
-    if (S_ISREG(status.st_mode) && status.st_size == 0)
+    if (lstat(path.c_str(), &status) != 0)
+        return errno == ENOENT;
+    return S_ISREG(status.st_mode) && status.st_size == 0;
+}
+
+void release_output_claim(const OutputClaim &claim)
+{
+    if (claim.claimed && holds_only_claim(claim.path))
         unlink(claim.path.c_str());
 }

@@ -20,6 +20,10 @@ struct OutputClaim {
 std::vector<OutputClaim> claim_output_paths(const std::string &folder, const std::vector<std::string> &sources,
                                             const std::string &container);
 
+// Whether path holds nothing but a claim: an empty regular file, or nothing
+// at all.
+bool holds_only_claim(const std::string &path);
+
 // Removes the empty file that holds claim, unless it was never ours or has
 // been filled since.
 void release_output_claim(const OutputClaim &claim);
