@@ -11,6 +11,8 @@
 #include <QSize>
 #include <QStringList>
 
+#include <functional>
+
 #include "jobs/batch.h"
 #include "jobs/conversion_settings.h"
 #include "jobs/source_files.h"
@@ -96,6 +98,10 @@ private:
     // The source list (main_window_sources.cpp).
     void add_files_command();
     void remove_files_command();
+    // Probes path now, on the window's thread, or on the prober's; handler
+    // takes the result on the window's thread either way.
+    void probe_then(const QString &path, bool on_window_thread,
+                    std::function<void(const SourceProbe &probe)> handler);
     void take_dropped_file(const QString &path, const SourceProbe &probe);
     void show_pending_warnings();
 

@@ -51,15 +51,20 @@ void MainWindow::add_files(const QStringList &paths)
     const bool on_window_thread = paths.size() <= probed_on_window_thread;
     for (const QString &given : paths) {
         const QString path = absolute_path(given);
-        if (on_window_thread) {
-            source_list_->append_source(path, duration_of(probe_path(path)));
-            continue;
-        }
         const int id = source_list_->append_source(path);
-        prober_->probe(path, [this, id](const SourceProbe &probe) {
+        probe_then(path, on_window_thread, [this, id](const SourceProbe &probe) {
             source_list_->set_duration(id, duration_of(probe));
         });
     }
+}
+
+void MainWindow::probe_then(const QString &path, bool on_window_thread,
+                            std::function<void(const SourceProbe &probe)> handler)
+{
+    if (on_window_thread)
+        handler(probe_path(path));
+    else
+        prober_->probe(path, std::move(handler));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent *event)
@@ -85,14 +90,9 @@ void MainWindow::add_dropped_files(const QStringList &paths)
     const bool on_window_thread = paths.size() <= probed_on_window_thread;
     for (const QString &given : paths) {
         const QString path = absolute_path(given);
-        if (on_window_thread) {
-            take_dropped_file(path, probe_path(path));
-            show_pending_warnings();
-            continue;
-        }
         // The prober hands its results over in order, so the rows keep the
         // drop's order.
-        prober_->probe(path, [this, path](const SourceProbe &probe) {
+        probe_then(path, on_window_thread, [this, path](const SourceProbe &probe) {
             take_dropped_file(path, probe);
             show_pending_warnings();
         });
