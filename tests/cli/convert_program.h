@@ -13,6 +13,7 @@
 #include <fstream>
 #include <functional>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
@@ -72,13 +73,27 @@ inline int wait_for_exit(pid_t child)
     return WEXITSTATUS(status);
 }
 
-// Runs program to its end in folder (its streams in files there, named
-// after the program and taken away afterwards).
+// A new empty file of a name no other process has, in the system's temporary
+// folder.
+inline std::string new_capture_file(const char *stream_name)
+{
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / (std::string("quorvane-") + stream_name + "-XXXXXX")).string();
+    const int descriptor = mkstemp(pattern.data());
+    if (descriptor < 0)
+        throw std::runtime_error("cannot make a file in the temporary folder");
+    close(descriptor);
+    return pattern;
+}
+
+// Runs program to its end in folder. Its streams go into files of their own
+// and are taken away afterwards: tests that run at the same time in one
+// folder must not read each other's output.
 inline ProgramRun run_program_in(const std::string &folder, const std::string &program,
                                  const std::vector<std::string> &arguments)
 {
-    const std::string out_path = folder + "/.program-out";
-    const std::string err_path = folder + "/.program-err";
+    const std::string out_path = new_capture_file("out");
+    const std::string err_path = new_capture_file("err");
     ProgramRun run;
     run.status = wait_for_exit(start_program(folder, program, arguments, out_path, err_path));
     run.out = file_text(out_path);
