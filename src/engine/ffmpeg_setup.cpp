@@ -646,6 +646,16 @@ void log_stream_mapping()
     }
 }
 
+// Decoder threads when the input's options do not say. An audio decoder does
+// a small share of a conversion's work, and frame threads cost it more in
+// hand-overs between threads than they save: a FLAC track to MP3 takes about
+// 5 % more CPU time with them. Video decoders take the library's automatic
+// count.
+const char *default_decoder_threads(const InputStream *ist)
+{
+    return ist->decoder_context->codec_type == AVMEDIA_TYPE_AUDIO ? "1" : "auto";
+}
+
 }  // namespace
 
 int open_decoder(int index, char *error)
@@ -669,7 +679,7 @@ int open_decoder(int index, char *error)
                        "supported, also see -compute_edt [0|1]\n");
         }
         dec->pkt_timebase = ist->stream->time_base;
-        av_dict_set(&ist->decoder_options, "threads", "auto", AV_DICT_DONT_OVERWRITE);
+        av_dict_set(&ist->decoder_options, "threads", default_decoder_threads(ist), AV_DICT_DONT_OVERWRITE);
         if (ist->stream->disposition & AV_DISPOSITION_ATTACHED_PIC)
             av_dict_set(&ist->decoder_options, "threads", "1", 0);
 
