@@ -36,9 +36,10 @@ struct Job {
 };
 
 // In the child: count, convert, and print "count_seconds engine_seconds
-// engine_thread_cpu_seconds result packets resident_before_kB peak_kB".
-// The engine runs its loop on the calling thread; the libraries' own threads
-// (decoders, encoders, scalers) show only in the process's total.
+// engine_cpu_seconds engine_thread_cpu_seconds result packets
+// resident_before_kB peak_kB". The engine runs its loop on the calling
+// thread; the libraries' own threads (decoders, encoders, scalers) show only
+// in the process's figures.
 int run_child(const char *kind, const char *source, const char *output)
 {
     const ConversionSettings settings = std::strcmp(kind, "video") == 0 ? iphone_job() : mp3_job();
@@ -46,11 +47,13 @@ int run_child(const char *kind, const char *source, const char *output)
     const double start = wall_seconds();
     const int packets = count_packets(source);
     const double counted = wall_seconds();
+    const double cpu_before = cpu_seconds();
     const double thread_cpu_before = thread_cpu_seconds();
     const int result = packets > 0 ? run_job(settings, source, output, packets) : -1;
     const double thread_cpu = thread_cpu_seconds() - thread_cpu_before;
+    const double cpu = cpu_seconds() - cpu_before;
     const double converted = wall_seconds();
-    printf("%f %f %f %d %d %ld %ld\n", counted - start, converted - counted, thread_cpu, result, packets,
+    printf("%f %f %f %f %d %d %ld %ld\n", counted - start, converted - counted, cpu, thread_cpu, result, packets,
            resident_before, peak_resident_kb());
     return result == 0 ? 0 : 1;
 }
@@ -88,11 +91,11 @@ void measure(const Job &job, const char *self)
     const double wall = wall_seconds() - start;
     posix_spawn_file_actions_destroy(&actions);
 
-    double count_time = 0, engine_time = 0, engine_thread_cpu = 0;
+    double count_time = 0, engine_time = 0, engine_cpu = 0, engine_thread_cpu = 0;
     int result = -1, packets = 0;
     long resident_before = 0, peak = 0;
-    sscanf(line, "%lf %lf %lf %d %d %ld %ld", &count_time, &engine_time, &engine_thread_cpu, &result, &packets,
-           &resident_before, &peak);
+    sscanf(line, "%lf %lf %lf %lf %d %d %ld %ld", &count_time, &engine_time, &engine_cpu, &engine_thread_cpu,
+           &result, &packets, &resident_before, &peak);
     auto seconds = [](const timeval &t) { return static_cast<double>(t.tv_sec) + t.tv_usec / 1e6; };
     const double cpu = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     std::error_code ignored;
@@ -103,13 +106,16 @@ void measure(const Job &job, const char *self)
            static_cast<double>(size) / 1e6);
     printf("  wall %.2f s (count_packets %.2f s = %.1f %%, engine %.2f s), %.1fx real time\n", wall, count_time,
            100 * count_time / (count_time + engine_time), engine_time, job.media_seconds / wall);
+    // What the desktop program pays per file: the process's start (loading
+    // the libraries), the count and the exit come on top in a shell.
     // A single loop is as fast as its thread: its busy share of the engine's
     // wall time shows how much room the libraries' threads leave it.
-    printf("  engine's own thread: CPU %.2f s, busy %.0f %% of the engine's wall time\n", engine_thread_cpu,
-           engine_time > 0 ? 100 * engine_thread_cpu / engine_time : 0.0);
+    printf("  engine run: CPU %.2f s, of which its own thread %.2f s (busy %.0f %% of the engine's wall time)\n",
+           engine_cpu, engine_thread_cpu, engine_time > 0 ? 100 * engine_thread_cpu / engine_time : 0.0);
     // The child's own figures: wait4's peak would count the parent's pages
     // that the child shared until it started its program.
-    printf("  CPU %.2f s (%.2f cores busy), peak memory %.1f MB (%.1f MB above the %.1f MB of the loaded program)\n",
+    printf("  CPU %.2f s in all (%.2f cores busy), peak memory %.1f MB (%.1f MB above the %.1f MB of the loaded "
+           "program)\n",
            cpu, cpu / wall, peak / 1024.0, (peak - resident_before) / 1024.0, resident_before / 1024.0);
 }
 
