@@ -646,6 +646,26 @@ void log_stream_mapping()
     }
 }
 
+// A frame-threaded decoder with a get_format callback of ours hands the start
+// of every frame back to this thread unless its callbacks may run on the
+// decoder's own threads (libavcodec 5.1): the conversion loop then waits,
+// once a packet, for a decoder thread to be scheduled. choose_pixel_format
+// writes the stream's record only when it picks a hardware format, so a
+// stream decoded in software lets its callbacks run there.
+void allow_callbacks_on_decoder_threads(InputStream *ist)
+{
+#if FF_API_THREAD_SAFE_CALLBACKS
+    if (ist->hwaccel_kind != HWACCEL_NONE)
+        return;
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    ist->decoder_context->thread_safe_callbacks = 1;
+#pragma GCC diagnostic pop
+#else
+    (void)ist;
+#endif
+}
+
 // Decoder threads when the input's options do not say. An audio decoder does
 // a small share of a conversion's work, and frame threads cost it more in
 // hand-overs between threads than they save: a FLAC track to MP3 takes about
@@ -689,6 +709,7 @@ int open_decoder(int index, char *error)
                      ist->file_index, ist->stream->index, error_text(ret).c_str());
             return ret;
         }
+        allow_callbacks_on_decoder_threads(ist);
         ret = avcodec_open2(dec, codec, &ist->decoder_options);
         if (ret < 0) {
             if (ret == AVERROR_EXPERIMENTAL)
