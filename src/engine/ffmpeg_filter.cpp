@@ -3,6 +3,7 @@
 // frames and end of stream into their inputs.
 #include "engine/ffmpeg_filter.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -617,6 +618,17 @@ const char *link_count_text(const AVFilterInOut *links)
 
 // Builds and configures graph from scratch; the caller releases what a
 // failure leaves.
+// Threads for a simple graph when -filter_threads is not given. Its decoder
+// and encoder already keep every core busy, so slice threads for its scaler
+// mostly wait for a core, and the conversion loop sleeps until they are done,
+// twice a frame with two threads. Small machines scale on the loop's thread;
+// large ones give the graph a quarter of their cores, which still keeps pace
+// with the decoder when a large picture is scaled down.
+int simple_graph_threads()
+{
+    return std::max(1, av_cpu_count() / 4);
+}
+
 int build_graph(FilterGraph *graph)
 {
     const bool simple = graph_is_simple(graph);
@@ -629,7 +641,7 @@ int build_graph(FilterGraph *graph)
         return AVERROR(ENOMEM);
 
     if (simple) {
-        graph->graph->nb_threads = filter_threads;
+        graph->graph->nb_threads = filter_threads >= 0 ? filter_threads : simple_graph_threads();
         std::string options = dictionary_text(simple_stream->scaler_options_copy, ":");
         limit_text(options, 512);
         graph->graph->scale_sws_opts = av_strdup(options.c_str());

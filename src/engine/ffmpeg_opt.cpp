@@ -28,7 +28,7 @@ int copy_time_base = -1;
 float dts_delta_threshold = 10;
 float dts_error_threshold = 3600 * 30;
 int exit_on_error;
-int filter_threads;
+int filter_threads = -1;
 int filter_complex_threads;
 int print_stats = -1;
 int debug_timestamps;

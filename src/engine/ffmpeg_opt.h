@@ -142,7 +142,7 @@ extern int copy_time_base;  // -copytb
 extern float dts_delta_threshold;
 extern float dts_error_threshold;
 extern int exit_on_error;  // -xerror
-extern int filter_threads;
+extern int filter_threads;  // -filter_threads; -1 when not given
 extern int filter_complex_threads;
 extern int print_stats;
 extern int debug_timestamps;

@@ -54,6 +54,7 @@ struct OpenedFiles::SavedSettings {
     int timestamps = copy_timestamps;
     int at_zero = start_at_zero;
     int raw_bits = frame_bits_per_raw_sample;
+    int graph_threads = filter_threads;
 
     // The values at process start, which earlier runs in this process may
     // have changed.
@@ -71,6 +72,7 @@ struct OpenedFiles::SavedSettings {
         copy_timestamps = 0;
         start_at_zero = 0;
         frame_bits_per_raw_sample = 0;
+        filter_threads = -1;
     }
 
     void restore() const
@@ -87,6 +89,7 @@ struct OpenedFiles::SavedSettings {
         copy_timestamps = timestamps;
         start_at_zero = at_zero;
         frame_bits_per_raw_sample = raw_bits;
+        filter_threads = graph_threads;
     }
 };
 

@@ -1,7 +1,9 @@
 // How many threads the libraries get for the work around the conversion loop
 // when the command line does not say: decoders (set up by transcode_setup)
 // and the filters of a simple graph (set when the first frame builds it).
-// The options that say otherwise must still win.
+// The options that say otherwise must still win. A decoder decoding in
+// software lets its callbacks run on its own threads, so that the loop never
+// waits for one of them to start a frame.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -60,4 +62,50 @@ TEST(DecoderThreads, VideoTakesTheLibrarysAutomaticCount)
     const AVCodecContext *decoder = clip.files.input_stream(0, 0)->decoder_context;
     EXPECT_GT(decoder->thread_count, 1);
     EXPECT_NE(decoder->active_thread_type, 0);
+#if FF_API_THREAD_SAFE_CALLBACKS
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    EXPECT_EQ(decoder->thread_safe_callbacks, 1) << "its get_format callback may run on the decoder's threads";
+#pragma GCC diagnostic pop
+#endif
+}
+
+TEST(FilterThreads, SimpleGraphsScaleOnTheLoopsThreadOnSmallMachinesUnlessAsked)
+{
+    const int by_default = std::max(1, av_cpu_count() / 4);
+    // 0 asks for the library's own count, which the graph holds once built:
+    // more than one thread on a machine of several cores.
+    const int automatic = -1;
+    const struct {
+        Words global_options;
+        Words output_options;
+        int threads;
+    } cases[] = {
+        {{}, {}, by_default},
+        {{"-filter_threads", "3"}, {}, 3},
+        {{"-filter_threads", "0"}, {}, automatic},
+        {{}, {"-threads", "2"}, 2},  // the encoder's threads, as before
+    };
+    for (const auto &c : cases) {
+        Words output_options = {"-an", "-c:v", "mpeg4", "-s", "160x120"};
+        output_options.insert(output_options.end(), c.output_options.begin(), c.output_options.end());
+        SetUpConversion clip(c.global_options, clip_mp4_h264_aac(), output_options, "out.mkv");
+        ASSERT_TRUE(clip.files.opened()) << clip.files.description();
+        InputStream *source = clip.files.input_stream(0, 0);
+        AVFrame *frame = av_frame_alloc();
+        frame->width = 320;
+        frame->height = 240;
+        frame->format = AV_PIX_FMT_YUV420P;
+        ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
+        frame->pts = 0;
+        ASSERT_EQ(send_frame_to_filters(source, frame), 0);
+        av_frame_free(&frame);
+        const FilterGraph *graph = clip.files.output_stream(0, 0)->graph_output->owner;
+        ASSERT_NE(graph->graph, nullptr);
+        if (c.threads != automatic) {
+            EXPECT_EQ(graph->graph->nb_threads, c.threads) << clip.files.description();
+        } else if (av_cpu_count() > 1) {
+            EXPECT_GT(graph->graph->nb_threads, 1) << clip.files.description();
+        }
+    }
 }
