@@ -616,8 +616,6 @@ const char *link_count_text(const AVFilterInOut *links)
     return !links ? "0" : links->next ? ">1" : "1";
 }
 
-// Builds and configures graph from scratch; the caller releases what a
-// failure leaves.
 // Threads for a simple graph when -filter_threads is not given. Its decoder
 // and encoder already keep every core busy, so slice threads for its scaler
 // mostly wait for a core, and the conversion loop sleeps until they are done,
@@ -629,6 +627,8 @@ int simple_graph_threads()
     return std::max(1, av_cpu_count() / 4);
 }
 
+// Builds and configures graph from scratch; the caller releases what a
+// failure leaves.
 int build_graph(FilterGraph *graph)
 {
     const bool simple = graph_is_simple(graph);
