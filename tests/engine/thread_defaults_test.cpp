@@ -93,13 +93,16 @@ TEST(FilterThreads, SimpleGraphsScaleOnTheLoopsThreadOnSmallMachinesUnlessAsked)
         ASSERT_TRUE(clip.files.opened()) << clip.files.description();
         InputStream *source = clip.files.input_stream(0, 0);
         AVFrame *frame = av_frame_alloc();
+        ASSERT_NE(frame, nullptr);
         frame->width = 320;
         frame->height = 240;
         frame->format = AV_PIX_FMT_YUV420P;
-        ASSERT_GE(av_frame_get_buffer(frame, 0), 0);
         frame->pts = 0;
-        ASSERT_EQ(send_frame_to_filters(source, frame), 0);
+        int sent = av_frame_get_buffer(frame, 0);
+        if (sent >= 0)
+            sent = send_frame_to_filters(source, frame);
         av_frame_free(&frame);
+        ASSERT_EQ(sent, 0);
         const FilterGraph *graph = clip.files.output_stream(0, 0)->graph_output->owner;
         ASSERT_NE(graph->graph, nullptr);
         if (c.threads != automatic) {
