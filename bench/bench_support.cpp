@@ -13,6 +13,15 @@
 
 #include "jobs/engine_command_line.h"
 
+double flag_number(int argc, char **argv, const char *flag, double fallback)
+{
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (std::strcmp(argv[i], flag) == 0)
+            return std::atof(argv[i + 1]);
+    }
+    return fallback;
+}
+
 double wall_seconds()
 {
     using clock = std::chrono::steady_clock;

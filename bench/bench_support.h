@@ -8,6 +8,10 @@
 
 #include "jobs/conversion_settings.h"
 
+// The number after flag on a command line of "--flag value" pairs, or
+// fallback when the flag is not there.
+double flag_number(int argc, char **argv, const char *flag, double fallback);
+
 // Seconds of the monotonic clock.
 double wall_seconds();
 

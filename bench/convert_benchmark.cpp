@@ -11,8 +11,6 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,14 +27,9 @@ struct Settings {
 
 Settings parse_settings(int argc, char **argv)
 {
-    Settings settings;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--files") == 0)
-            settings.files = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--seconds") == 0)
-            settings.seconds = std::atof(argv[i + 1]);
-    }
-    return settings;
+    const Settings defaults;
+    return {static_cast<int>(flag_number(argc, argv, "--files", defaults.files)),
+            flag_number(argc, argv, "--seconds", defaults.seconds)};
 }
 
 // The sources: copies of one generated track, so that every file costs the same.

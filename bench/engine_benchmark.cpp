@@ -126,13 +126,8 @@ int main(int argc, char **argv)
     if (argc == 5 && std::strcmp(argv[1], "--child") == 0)
         return run_child(argv[2], argv[3], argv[4]);
 
-    double video_seconds = 30, flac_seconds = 2400;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--video-seconds") == 0)
-            video_seconds = std::atof(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--flac-seconds") == 0)
-            flac_seconds = std::atof(argv[i + 1]);
-    }
+    const double video_seconds = flag_number(argc, argv, "--video-seconds", 30);
+    const double flac_seconds = flag_number(argc, argv, "--flac-seconds", 2400);
 
     fprintf(stderr, "making the clips (once; they stay in %s)...\n", media_dir().c_str());
     const std::string movie = make_clip({.file_name = "bench-720p.mp4",

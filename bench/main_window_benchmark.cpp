@@ -22,8 +22,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <cstdlib>
-#include <cstring>
 #include <vector>
 
 #include "app/engine_host.h"
@@ -49,14 +47,9 @@ struct Settings {
 
 Settings parse_settings(int argc, char **argv)
 {
-    Settings settings;
-    for (int i = 1; i + 1 < argc; i += 2) {
-        if (std::strcmp(argv[i], "--video-files") == 0)
-            settings.video_files = std::atoi(argv[i + 1]);
-        else if (std::strcmp(argv[i], "--short-files") == 0)
-            settings.short_files = std::atoi(argv[i + 1]);
-    }
-    return settings;
+    const Settings defaults;
+    return {static_cast<int>(flag_number(argc, argv, "--video-files", defaults.video_files)),
+            static_cast<int>(flag_number(argc, argv, "--short-files", defaults.short_files))};
 }
 
 std::string video_clip()
