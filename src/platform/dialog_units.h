@@ -1,8 +1,7 @@
-// Dialog units and dialog templates. The windows are laid out as the Win32
-// dialog templates they were written with: a table of controls, each with a
-// number, a kind, a text and a rectangle in dialog units, which the templates'
-// 8-point dialog font at 96 dpi turns into pixels (1.5 px across and 1.625 px
-// down per unit).
+// Dialog units and dialog templates. Each window of the program is laid out
+// by a template: a table of controls, each with a number, a kind, a text and
+// a rectangle in dialog units, which the templates' 8-point dialog font at
+// 96 dpi turns into pixels (1.5 px across and 1.625 px down per unit).
 #pragma once
 
 #include <QFont>

@@ -1,7 +1,6 @@
 // Frameless windows: the skinned windows have no frame or caption of the
 // window manager's. They draw a title band of their own along their top edge,
-// which drags the window, and have rounded corners, as the Win32 originals
-// did with a caption hit test and a window region.
+// which drags the window, and have rounded corners.
 #pragma once
 
 #include <QObject>

@@ -30,7 +30,7 @@ const TemplateRow about_rows[] = {
     {-1, ControlKind::EtchedLine, nullptr, 129, 43, 191, 1},
     {-1, ControlKind::StaticText, description, 129, 56, 187, 40},
     {-1, ControlKind::EtchedLine, nullptr, 128, 109, 195, 1},
-    // The two labels are wider than the template's, whose font was narrower.
+    // The two labels are wide enough for their texts in the desktop's face.
     {-1, ControlKind::StaticText, "Home Page:", 133, 119, 50, 8},
     {Control::home_page_link, ControlKind::PushButton, quorvane_home_page, 184, 118, 114, 11},
     {-1, ControlKind::StaticText, "Email:", 154, 132, 29, 8},

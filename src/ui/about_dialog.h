@@ -1,7 +1,6 @@
-// The About box (CAboutDlg, dialog template 139): a plain dialog with a
-// caption of the window manager's, the skin's picture, the program's name
-// and version, the maker's notices and links to the home page and the
-// support mail address. It reads nothing back.
+// The About box: a plain dialog with a caption of the window manager's, the
+// skin's picture, the program's name and version, the maker's notices and
+// links to the home page and the support mail address. It reads nothing back.
 #pragma once
 
 #include <QDialog>
@@ -14,12 +13,12 @@ public:
     // 341 by 207 dialog units.
     static constexpr QSize window_size{512, 336};
 
-    // Control numbers of the template.
+    // The numbers of its controls.
     enum Control : int {
         name_label = 1011,
         home_page_link = 1007,
         mail_link = 1008,
-        version_label = 1012,  // -1 in the template; numbered to be set and found
+        version_label = 1012,  // numbered so that it can be set and found
         ok_button = 1,
     };
 

@@ -1,8 +1,8 @@
-// The number field that caps its value (the Part's CNumFilterEdit): an edit
-// field whose text, on every change, becomes its upper bound when the number
-// it starts with is greater than that bound. An upper bound below 1 caps
-// nothing; the lower bound is kept for the owner, never enforced (the
-// up-down arrows beside the field keep to it).
+// The number field that caps its value: an edit field whose text, on every
+// change, becomes its upper bound when the number it starts with is greater
+// than that bound. An upper bound below 1 caps nothing; the lower bound is
+// kept for the owner, never enforced (the up-down arrows beside the field
+// keep to it).
 #pragma once
 
 #include <QLineEdit>

@@ -1,6 +1,6 @@
-// The completion dialog (CDoneDlg, dialog template 156): shown when a batch
-// has gone through its rows, with the batch's outcome and a button that opens
-// the output folder in the desktop's file manager.
+// The completion dialog: shown when a batch has gone through its rows, with
+// the batch's outcome and a button that opens the output folder in the
+// desktop's file manager.
 #pragma once
 
 #include <QDialog>

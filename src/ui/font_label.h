@@ -1,6 +1,6 @@
-// The static text with its own font and colours (the Part's CFontStatic): a
-// label that paints its background and its word-wrapped text itself, in a
-// face, height, colour, style and alignment of its own, and reports clicks.
+// The static text with its own font and colours: a label that paints its
+// background and its word-wrapped text itself, in a face, height, colour,
+// style and alignment of its own, and reports clicks.
 #pragma once
 
 #include <QColor>

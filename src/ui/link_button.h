@@ -1,7 +1,7 @@
-// The hyperlink button (the Part's CURLLinkButton): an underlined text that
-// opens a web page or, with the prefix "Mailto:", a new mail, with the
-// desktop's default program. Link, hover, visited and disabled colours;
-// the hand cursor over it; Enter clicks it, Space does nothing.
+// The hyperlink button: an underlined text that opens a web page or, with
+// the prefix "Mailto:", a new mail, with the desktop's default program. Link,
+// hover, visited and disabled colours; the hand cursor over it; Enter clicks
+// it, Space does nothing.
 #pragma once
 
 #include <QColor>

@@ -95,8 +95,8 @@ const PictureButton picture_buttons[] = {
     {browse_button, 178, 179, 179, {31, 22}},
 };
 
-// The Help and About pictures sit in the skin's header, not where the
-// template put their buttons.
+// The Help and About pictures sit in the skin's header, not where the rows
+// above place their buttons.
 const QPoint help_button_place(360, 34);
 const QPoint about_button_place(440, 34);
 
@@ -124,7 +124,7 @@ QWidget *create_skinned_control(const TemplateRow &row, QWidget *parent)
     return nullptr;
 }
 
-// The template's one-line texts were measured in a narrower face than the
+// The one-line texts of the rows above are sized for a narrower face than the
 // desktop's: they keep their corner and grow to their text rather than wrap
 // a word out of sight.
 void fit_one_line_texts(QWidget *window)

@@ -1,9 +1,9 @@
-// The main window (CMainDlgDlg, dialog template 102): the program's only
-// main window, frameless and rounded, drawn from the skin, with its own title
-// band, the source list, the output settings (category, format, folder) and
-// the commands Add File, Remove, Advanced, Convert, Help and About. It owns
-// the job's settings and runs the batches of Convert on a worker, serving
-// the worker's requests as the batch's host. The program ends when it closes.
+// The main window: the program's only main window, frameless and rounded,
+// drawn from the skin, with its own title band, the source list, the output
+// settings (category, format, folder) and the commands Add File, Remove,
+// Advanced, Convert, Help and About. It owns the job's settings and runs the
+// batches of Convert on a worker, serving the worker's requests as the
+// batch's host. The program ends when it closes.
 #pragma once
 
 #include <QDialog>

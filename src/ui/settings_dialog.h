@@ -1,8 +1,7 @@
-// The Advanced Settings dialog (CSettingsDlg, dialog template 155): a
-// frameless, rounded, skinned dialog in which the user fine-tunes the format
-// chosen in the main window, from what the format's profile files offer.
-// OK fills a ProfilePreset with confirmed set; Cancel and closing leave it
-// cleared.
+// The Advanced Settings dialog: a frameless, rounded, skinned dialog in which
+// the user fine-tunes the format chosen in the main window, from what the
+// format's profile files offer. OK fills a ProfilePreset with confirmed set;
+// Cancel and closing leave it cleared.
 #pragma once
 
 #include <QDialog>
@@ -23,10 +22,10 @@ class SettingsDialog : public QDialog {
 
 public:
     // The size of the skin's background picture, which the window takes:
-    // the template's 422 by 210 dialog units.
+    // 422 by 210 dialog units.
     static constexpr QSize window_size{632, 341};
 
-    // Control numbers of the template.
+    // The numbers of its controls.
     enum Control : int {
         preset_list = 1033,
         video_codec_list = 1039,

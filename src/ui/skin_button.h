@@ -1,6 +1,6 @@
-// The bitmap button (the Part's CMyButton): a push button drawn from three
-// skin pictures, normal, pressed and hover, that takes the size of its
-// hover picture and draws its caption centred over the picture.
+// The bitmap button: a push button drawn from three skin pictures, normal,
+// pressed and hover, that takes the size of its hover picture and draws its
+// caption centred over the picture.
 #pragma once
 
 #include <QPixmap>

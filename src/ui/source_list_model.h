@@ -1,4 +1,4 @@
-// The rows of the main window's source list (the items of its CMyListCtrl,
+// The rows of the main window's source list (the list view that is its
 // control 1015): each source file with its duration and its progress. The
 // list view shows the model; Add File, dropping, Remove and the batch change
 // the rows through it, naming each row by an id that outlives the removal of

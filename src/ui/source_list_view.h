@@ -1,9 +1,9 @@
-// The file list (the Part's CMyListCtrl): a report view over the main
-// window's model of source files (columns "File Name", "Duration",
-// "Progress"), with rows of a fixed height and its own row painting: a
-// light-blue selection across the whole row, the file name in black on the
-// left, the other columns in green and centred, texts too long for their
-// column cut with "...", and a light grey line under every row.
+// The file list: a report view over the main window's model of source files
+// (columns "File Name", "Duration", "Progress"), with rows of a fixed height
+// and its own row painting: a light-blue selection across the whole row, the
+// file name in black on the left, the other columns in green and centred,
+// texts too long for their column cut with "...", and a light grey line under
+// every row.
 //
 // A cell shows an image when its Qt::DecorationRole holds a QPixmap or a
 // QIcon; it is drawn at the view's image size.
