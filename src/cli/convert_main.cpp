@@ -8,9 +8,9 @@
 #include "cli/output_plan.h"
 #include "cli/progress_display.h"
 #include "cli/shell_words.h"
+#include "jobs/conversion_settings.h"
 #include "jobs/engine_command_line.h"
 #include "profiles/profile_folders.h"
-#include "profiles/vocabularies.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -8,7 +8,6 @@
 #include "jobs/output_path.h"
 #include "jobs/source_files.h"
 #include "profiles/profile_catalogue.h"
-#include "profiles/vocabularies.h"
 
 namespace {
 

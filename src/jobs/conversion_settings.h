@@ -1,8 +1,12 @@
-// The job's settings record: what one source file is converted to.
+// The job's settings record: what one source file is converted to, and how
+// a preset of the profiles fills it.
 #pragma once
 
-#include <cstddef>
 #include <cstdint>
+
+#include "profiles/fixed_text.h"
+
+struct ProfilePreset;
 
 // Plain and fixed-size, copied by value: every file of a batch gets a copy.
 // Texts are zero-terminated and cut to their field.
@@ -20,12 +24,6 @@ struct ConversionSettings {
     uint64_t channel_layout;  // FFmpeg mask: 4 mono, 3 stereo, 7 surround
 };
 
-// Copies text into a fixed field, cut to its size and always terminated.
-template <size_t N>
-void set_text(char (&field)[N], const char *text)
-{
-    size_t i = 0;
-    for (; text && text[i] && i + 1 < N; ++i)
-        field[i] = text[i];
-    field[i] = '\0';
-}
+// Fills every field of settings from the preset, turning its display names
+// and texts into the engine's names and numbers, and sets settings.valid.
+void apply_preset(const ProfilePreset &preset, ConversionSettings &settings);

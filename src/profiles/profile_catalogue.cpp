@@ -1,6 +1,6 @@
 #include "profiles/profile_catalogue.h"
 
-#include "jobs/conversion_settings.h"
+#include "profiles/fixed_text.h"
 #include "profiles/profile_folders.h"
 #include "profiles/profile_file.h"
 

@@ -3,7 +3,6 @@
 #include "profiles/leading_integer.h"
 
 #include <cstring>
-#include <limits>
 
 const CodecName video_codec_names[12] = {
     {"H.264", "h264"},
@@ -76,22 +75,6 @@ const ChannelMode &channel_mode_of(const char *word)
     return other_channel_mode;
 }
 
-// Kilobits to bits, held at the 32-bit limit.
-int32_t bits_of_kilobits(int32_t kilobits)
-{
-    int64_t bits = static_cast<int64_t>(kilobits) * 1000;
-    if (bits > std::numeric_limits<int32_t>::max())
-        return std::numeric_limits<int32_t>::max();
-    if (bits < std::numeric_limits<int32_t>::min())
-        return std::numeric_limits<int32_t>::min();
-    return static_cast<int32_t>(bits);
-}
-
-bool keeps_source(const char *item)
-{
-    return item[0] == '\0' || same_text(item, original_item);
-}
-
 std::string kbps_item(int64_t kilobits)
 {
     return std::to_string(kilobits) + " kbps";
@@ -131,22 +114,6 @@ std::string frame_rate_value(const char *item)
 {
     std::string text = item ? item : "";
     return text.substr(0, text.find(' '));
-}
-
-void apply_preset(const ProfilePreset &preset, ConversionSettings &settings)
-{
-    set_text(settings.video_codec, video_encoder_name(preset.video_codec));
-    set_text(settings.audio_codec, audio_encoder_name(preset.audio_codec));
-    settings.width = preset.width;
-    settings.height = preset.height;
-    settings.video_bitrate = bits_of_kilobits(preset.video_bitrate);
-    bool original_rate = same_text(preset.frame_rate, original_item);
-    set_text(settings.frame_rate, original_rate ? "" : frame_rate_value(preset.frame_rate).c_str());
-    set_text(settings.aspect_ratio, keeps_source(preset.aspect_ratio) ? "" : preset.aspect_ratio);
-    settings.sample_rate = leading_integer(preset.sample_rate);
-    settings.audio_bitrate = bits_of_kilobits(leading_integer(preset.audio_bitrate));
-    settings.channel_layout = channel_layout_of(preset.channels);
-    settings.valid = 1;
 }
 
 std::vector<std::string> build_audio_bitrate_list(const char *audio_codec, const char *sample_rate,

@@ -2,9 +2,6 @@
 // mean on the engine's command line.
 #pragma once
 
-#include "jobs/conversion_settings.h"
-#include "profiles/profile_catalogue.h"
-
 #include <cstdint>
 #include <span>
 #include <string>
@@ -60,9 +57,6 @@ FrameSizeText split_frame_size(const std::string &item);
 // The part of a frame-rate item that reaches the command line: the text up
 // to its first blank.
 std::string frame_rate_value(const char *item);
-
-// Fills every field of settings from the preset and sets settings.valid.
-void apply_preset(const ProfilePreset &preset, ConversionSettings &settings);
 
 // The audio-bitrate items ("%d kbps") the dialog offers for the codec at
 // the sample rate and channel mode.

@@ -20,7 +20,6 @@
 #include "platform/message_box.h"
 #include "platform/skin_pictures.h"
 #include "platform/window_messages.h"
-#include "profiles/vocabularies.h"
 #include "ui/about_dialog.h"
 #include "ui/completion_dialog.h"
 #include "ui/help.h"

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <string>
 
+#include "jobs/conversion_settings.h"
 #include "jobs/engine_command_line.h"
 #include "profiles/profile_catalogue.h"
 #include "profiles/vocabularies.h"

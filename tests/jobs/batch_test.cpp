@@ -16,7 +16,6 @@
 #include "jobs/batch.h"
 #include "media_probe.h"
 #include "profiles/profile_catalogue.h"
-#include "profiles/vocabularies.h"
 #include "test_media.h"
 
 namespace {
