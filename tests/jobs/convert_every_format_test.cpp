@@ -8,47 +8,19 @@
 
 #include <cmath>
 #include <filesystem>
-#include <ostream>
 #include <string>
 #include <vector>
 
-#include "media_probe.h"
+#include "format_case.h"
 #include "jobs/engine_command_line.h"
 #include "jobs/format_tables.h"
+#include "media_probe.h"
 #include "profiles/profile_catalogue.h"
 #include "profiles/vocabularies.h"
 #include "rich_clips.h"
 #include "test_media.h"
 
 namespace {
-
-struct FormatCase {
-    const char *category;
-    const FormatEntry *entry;
-};
-
-void PrintTo(const FormatCase &format, std::ostream *out)
-{
-    *out << format.category << " " << format.entry->format_key;
-}
-
-std::vector<FormatCase> all_formats()
-{
-    std::vector<FormatCase> cases;
-    for (int position = 0; position < category_count; ++position)
-        for (const FormatEntry &entry : formats_of_category(position))
-            cases.push_back({category_names[position], &entry});
-    return cases;
-}
-
-std::string case_name(const ::testing::TestParamInfo<FormatCase> &info)
-{
-    std::string name = std::string(info.param.category) + "_" + info.param.entry->format_key;
-    for (char &c : name)
-        if (!isalnum(static_cast<unsigned char>(c)))
-            c = '_';
-    return name;
-}
 
 // The codec an engine encoder name stands for: by encoder name first, then
 // by codec descriptor, as the engine looks it up.
@@ -175,7 +147,7 @@ TEST_P(EveryFormat, ConvertsTheClipWithItsFirstPreset)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(AllTables, EveryFormat, ::testing::ValuesIn(all_formats()), case_name);
+INSTANTIATE_TEST_SUITE_P(AllTables, EveryFormat, ::testing::ValuesIn(all_format_cases()), format_case_name);
 
 // Regression: the DV muxer needs sound from the first frame on, and a phone
 // clip whose sound starts a little after its picture failed ("Insufficient

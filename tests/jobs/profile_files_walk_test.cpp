@@ -13,7 +13,7 @@
 
 namespace {
 
-class EveryFormat : public ::testing::TestWithParam<FormatCase> {
+class ShippedProfiles : public ::testing::TestWithParam<FormatCase> {
 protected:
     void SetUp() override
     {
@@ -83,7 +83,7 @@ void expect_audio_within_offer(const ProfilePreset &preset, const AudioCodecProf
 
 }  // namespace
 
-TEST_P(EveryFormat, FirstPresetNamesEncodersThatTheContainerAccepts)
+TEST_P(ShippedProfiles, FirstPresetNamesEncodersThatTheContainerAccepts)
 {
     ASSERT_FALSE(catalogue_.presets.empty()) << "no preset";
     const ProfilePreset &first = catalogue_.presets.front();
@@ -97,7 +97,7 @@ TEST_P(EveryFormat, FirstPresetNamesEncodersThatTheContainerAccepts)
     expect_usable_encoder(settings.audio_codec, first.audio_codec);
 }
 
-TEST_P(EveryFormat, OffersOnlyCodecsThatTheContainerAccepts)
+TEST_P(ShippedProfiles, OffersOnlyCodecsThatTheContainerAccepts)
 {
     if (is_audio_format(GetParam()))
         EXPECT_TRUE(catalogue_.video_profiles.empty());
@@ -113,7 +113,7 @@ TEST_P(EveryFormat, OffersOnlyCodecsThatTheContainerAccepts)
     }
 }
 
-TEST_P(EveryFormat, PresetsChooseFromWhatTheCodecProfilesOffer)
+TEST_P(ShippedProfiles, PresetsChooseFromWhatTheCodecProfilesOffer)
 {
     for (const ProfilePreset &preset : catalogue_.presets) {
         SCOPED_TRACE(std::string("preset \"") + preset.name + "\"");
@@ -132,7 +132,7 @@ TEST_P(EveryFormat, PresetsChooseFromWhatTheCodecProfilesOffer)
     }
 }
 
-TEST_P(EveryFormat, EveryPresetOpensItsEncodersAndWritesItsContainer)
+TEST_P(ShippedProfiles, EveryPresetOpensItsEncodersAndWritesItsContainer)
 {
     for (const ProfilePreset &preset : catalogue_.presets) {
         ConversionSettings settings{};
@@ -141,4 +141,4 @@ TEST_P(EveryFormat, EveryPresetOpensItsEncodersAndWritesItsContainer)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(ProfileFiles, EveryFormat, ::testing::ValuesIn(all_format_cases()), format_case_name);
+INSTANTIATE_TEST_SUITE_P(ProfileFiles, ShippedProfiles, ::testing::ValuesIn(all_format_cases()), format_case_name);
