@@ -3,8 +3,8 @@
 #include "cli/output_plan.h"
 #include "cli/stop_signals.h"
 #include "engine/engine.h"
+#include "ffmpeg_owners/ffmpeg_owners.h"
 #include "jobs/engine_command_line.h"
-#include "jobs/ffmpeg_owners.h"
 #include "jobs/source_files.h"
 
 extern "C" {
@@ -92,7 +92,7 @@ void send_source_duration(const char *source)
     AVFormatContext *opened = nullptr;
     if (avformat_open_input(&opened, source, nullptr, nullptr) < 0)
         return;
-    InputFormatContext context(opened);
+    InputContextOwner context(opened);
     if (avformat_find_stream_info(context.get(), nullptr) >= 0 && context->duration > 0)
         send_progress_line("duration", context->duration);
 }

@@ -11,7 +11,7 @@
 
 #include "engine/cmdutils.h"
 #include "engine/ffmpeg_opt.h"
-#include "engine/ffmpeg_owners.h"
+#include "ffmpeg_owners/ffmpeg_owners.h"
 
 namespace {
 

@@ -13,7 +13,7 @@
 
 #include "engine/ffmpeg.h"
 #include "engine/ffmpeg_hw.h"
-#include "engine/ffmpeg_owners.h"
+#include "ffmpeg_owners/ffmpeg_owners.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "engine/ffmpeg.h"
-#include "engine/ffmpeg_owners.h"
+#include "ffmpeg_owners/ffmpeg_owners.h"
 
 namespace {
 

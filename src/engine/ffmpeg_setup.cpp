@@ -9,8 +9,8 @@
 #include <string>
 
 #include "engine/ffmpeg_hw.h"
-#include "engine/ffmpeg_owners.h"
 #include "engine/ffmpeg_transcode.h"
+#include "ffmpeg_owners/ffmpeg_owners.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <cstdlib>
 
 #include "engine/ffmpeg.h"
-#include "engine/ffmpeg_owners.h"
+#include "ffmpeg_owners/ffmpeg_owners.h"
 
 // Bits of OutputStream::finished.
 enum : int {

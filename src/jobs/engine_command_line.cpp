@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "jobs/ffmpeg_owners.h"
+#include "ffmpeg_owners/ffmpeg_owners.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ int stop_requested(void *stop)
 }
 
 // Opens path with the stop flag as its interrupt check; null on failure.
-InputFormatContext open_for_counting(const char *path, const std::atomic<bool> *stop)
+InputContextOwner open_for_counting(const char *path, const std::atomic<bool> *stop)
 {
     AVFormatContext *context = avformat_alloc_context();
     if (!context)
@@ -35,7 +35,7 @@ InputFormatContext open_for_counting(const char *path, const std::atomic<bool> *
     // Frees the context itself when it fails.
     if (avformat_open_input(&context, path, nullptr, nullptr) < 0)
         return nullptr;
-    return InputFormatContext(context);
+    return InputContextOwner(context);
 }
 
 bool stopped(const std::atomic<bool> *stop)
@@ -46,7 +46,7 @@ bool stopped(const std::atomic<bool> *stop)
 // Whether the file at path opens as media and yields at least one packet.
 bool holds_a_packet(const char *path)
 {
-    InputFormatContext context = open_for_counting(path, nullptr);
+    InputContextOwner context = open_for_counting(path, nullptr);
     PacketOwner packet(av_packet_alloc());
     return context && packet && av_read_frame(context.get(), packet.get()) >= 0;
 }
@@ -55,7 +55,7 @@ bool holds_a_packet(const char *path)
 
 int count_packets(const char *path, const std::atomic<bool> *stop)
 {
-    InputFormatContext context = open_for_counting(path, stop);
+    InputContextOwner context = open_for_counting(path, stop);
     if (!context || avformat_find_stream_info(context.get(), nullptr) < 0)
         return -1;
     PacketOwner packet(av_packet_alloc());

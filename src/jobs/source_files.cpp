@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <span>
 
-#include "jobs/ffmpeg_owners.h"
+#include "ffmpeg_owners/ffmpeg_owners.h"
 #include "jobs/format_tables.h"
 
 namespace {
@@ -51,7 +51,7 @@ void append_format_filters(std::string &filter, std::span<const FormatEntry> for
 }
 
 // Analyses the streams of an opened input and reads its duration.
-SourceProbe probe_duration(InputFormatContext context)
+SourceProbe probe_duration(InputContextOwner context)
 {
     const int error = avformat_find_stream_info(context.get(), nullptr);
     if (error < 0)
@@ -110,7 +110,7 @@ SourceProbe probe_source(const std::string &path)
     const int error = avformat_open_input(&opened, ("file:" + path).c_str(), nullptr, nullptr);
     if (error < 0)
         return {SourceStatus::cannot_open, "", ffmpeg_error_text(error)};
-    return probe_duration(InputFormatContext(opened));
+    return probe_duration(InputContextOwner(opened));
 }
 
 std::string unsupported_file_warning(const std::string &path)

@@ -1,12 +1,19 @@
 // Owners of FFmpeg objects that one function holds until it hands them on or
 // returns: std::unique_ptr with the library's own free function, so that a
-// return or the unwinding of exit_engine releases them. Records of the run
-// own their objects as plain pointers instead, released by engine_cleanup.
+// return or an unwinding releases them. One owner type per kind of object,
+// for the engine, the jobs and the command-line front ends alike.
 #pragma once
 
 #include <memory>
 
-#include "engine/ffmpeg_libs.h"
+extern "C" {
+#include <libavcodec/packet.h>
+#include <libavfilter/avfilter.h>
+#include <libavformat/avformat.h>
+#include <libavformat/avio.h>
+#include <libavutil/dict.h>
+#include <libavutil/mem.h>
+}
 
 // Memory from av_malloc and its relatives: texts, arrays.
 struct AvFreeDeleter {
