@@ -1,7 +1,5 @@
-// quorvane-convert: the desktop program's conversions from a shell. Each
-// file is converted with a preset of an output format, as the window's
-// Convert would do, into an output folder; several files at once with
-// --jobs, each in a process of its own.
+#include "cli/convert_program.h"
+
 #include "cli/batch_run.h"
 #include "cli/convert_options.h"
 #include "cli/format_choice.h"
@@ -219,7 +217,7 @@ int convert(const ConvertOptions &options)
 
 }  // namespace
 
-int main(int argc, char **argv)
+int run_convert_program(int argc, char **argv)
 {
     const ParsedOptions parsed = parse_convert_options(argc, argv);
     if (!parsed.error.empty())
