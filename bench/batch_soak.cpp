@@ -93,8 +93,8 @@ int main(int argc, char **argv)
     const std::string clip = make_clip({.file_name = "batch-soak.mp4",
                                         .duration = 0.5,
                                         .streams = {VideoRecipe{.encoder = "libx264"}, AudioRecipe{.encoder = "aac"}}});
-    ScratchFolder sources;
-    ScratchFolder outputs;
+    TemporaryFolder sources;
+    TemporaryFolder outputs;
     ConvertRequest request;
     request.category = "Video";
     request.format_position = 0;  // MPEG-4 Video, with its first preset

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "jobs/conversion_settings.h"
+#include "temporary_folder.h"
 
 // The number after flag on a command line of "--flag value" pairs, or
 // fallback when the flag is not there.
@@ -49,15 +50,3 @@ ConversionSettings mp3_job();
 int run_job(const ConversionSettings &settings, const std::string &source, const std::string &output,
             int packets);
 
-// A folder of its own under the temporary folder, removed when destroyed.
-class ScratchFolder {
-public:
-    ScratchFolder();
-    ~ScratchFolder();
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};

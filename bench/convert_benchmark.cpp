@@ -33,7 +33,7 @@ Settings parse_settings(int argc, char **argv)
 }
 
 // The sources: copies of one generated track, so that every file costs the same.
-std::vector<std::string> make_sources(const ScratchFolder &folder, const Settings &settings)
+std::vector<std::string> make_sources(const TemporaryFolder &folder, const Settings &settings)
 {
     const std::string track = make_clip({.file_name = "bench-track.flac",
                                          .duration = settings.seconds,
@@ -78,7 +78,7 @@ double convert_folder(const std::vector<std::string> &sources, const std::string
 int main(int argc, char **argv)
 {
     const Settings settings = parse_settings(argc, argv);
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::vector<std::string> sources = make_sources(folder, settings);
     printf("%d FLAC files of %.0f s to MP3 (%ld cores online)\n", settings.files, settings.seconds,
            sysconf(_SC_NPROCESSORS_ONLN));

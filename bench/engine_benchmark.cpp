@@ -142,7 +142,7 @@ int main(int argc, char **argv)
                                          .duration = flac_seconds,
                                          .streams = {AudioRecipe{.encoder = "flac", .sample_format = "s16"}}});
 
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::string self = std::filesystem::canonical("/proc/self/exe").string();
     measure({"720p H.264/AAC to the iPhone job (640x480 H.264 1200k 25 fps, AAC 128k 44.1 kHz stereo)", "video",
              movie, folder.file("iphone.mp4"), video_seconds},

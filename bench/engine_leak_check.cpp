@@ -38,7 +38,7 @@ int main(int argc, char **argv)
     const std::string clip = make_clip({.file_name = "leak-check.mp4",
                                         .duration = 1.0,
                                         .streams = {VideoRecipe{.encoder = "libx264"}, AudioRecipe{.encoder = "aac"}}});
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::string output = folder.file("out.mp4");
     const int packets = count_packets(clip.c_str());
 

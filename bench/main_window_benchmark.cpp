@@ -181,7 +181,7 @@ int main(int argc, char **argv)
     });
     set_shell_opener([](const QUrl &) { return true; });
 
-    ScratchFolder output;
+    TemporaryFolder output;
     MainWindow window;
     window.show();
     find_control_as<QLineEdit>(&window, folder_field)->setText(QString::fromStdString(output.file("")));

@@ -15,6 +15,7 @@
 #include "platform/dialog_units.h"
 #include "platform/window_messages.h"
 #include "qt_test_application.h"
+#include "temporary_folder.h"
 #include "test_media.h"
 #include "ui/main_window.h"
 #include "ui/source_list_model.h"
@@ -35,10 +36,8 @@ MainWindow *shown_main_window()
 TEST(Application, RunEndsWhenTheMainWindowClosesAndLogsBothLines)
 {
     ensure_application();
-    std::string pattern = (fs::temp_directory_path() / "quorvane-run-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const fs::path previous = fs::current_path();
-    fs::current_path(pattern);
+    const TemporaryFolder folder;
+    const WorkingFolder working(folder.path());
 
     // A second window open at the time must not keep the program alive.
     QWidget other;
@@ -68,8 +67,6 @@ TEST(Application, RunEndsWhenTheMainWindowClosesAndLogsBothLines)
     EXPECT_TRUE(message_shutdown()) << "a worker could still wait on the closed window";
 
     set_message_shutdown(false);
-    fs::current_path(previous);
-    fs::remove_all(pattern);
 }
 
 // The desktop's "Open with" hands files over on the command line: they are
@@ -78,19 +75,19 @@ TEST(Application, ListsTheFilesItIsStartedWith)
 {
     ensure_application();
     const fs::path clip = clip_wav_pcm();
-    const fs::path previous = fs::current_path();
-    fs::current_path(clip.parent_path());
 
     std::vector<std::pair<std::string, std::string>> listed;
-    run_main_window({QString::fromStdString(clip.filename().string()), QStringLiteral("missing.mp4")},
-                    [&](MainWindow &window) {
-                        const SourceListModel &rows = window.source_list();
-                        for (int row = 0; row < rows.rowCount(); ++row)
-                            listed.emplace_back(rows.path_at(row).toStdString(),
-                                                rows.duration_at(row).toStdString());
-                        QTimer::singleShot(0, &window, [&window] { window.close(); });
-                    });
-    fs::current_path(previous);
+    {
+        const WorkingFolder working(clip.parent_path());
+        run_main_window({QString::fromStdString(clip.filename().string()), QStringLiteral("missing.mp4")},
+                        [&](MainWindow &window) {
+                            const SourceListModel &rows = window.source_list();
+                            for (int row = 0; row < rows.rowCount(); ++row)
+                                listed.emplace_back(rows.path_at(row).toStdString(),
+                                                    rows.duration_at(row).toStdString());
+                            QTimer::singleShot(0, &window, [&window] { window.close(); });
+                        });
+    }
     set_message_shutdown(false);
 
     const std::vector<std::pair<std::string, std::string>> expected = {

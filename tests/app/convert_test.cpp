@@ -18,7 +18,6 @@
 #include <string>
 #include <vector>
 
-#include "../profiles/temporary_folder.h"
 #include "app/engine_host.h"
 #include "jobs/output_path.h"
 #include "media_probe.h"
@@ -28,6 +27,7 @@
 #include "platform/window_messages.h"
 #include "profiles/profile_catalogue.h"
 #include "qt_test_application.h"
+#include "temporary_folder.h"
 #include "test_media.h"
 #include "ui/completion_dialog.h"
 #include "ui/main_window.h"

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "app/display_check.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -53,9 +54,8 @@ TEST(DisplayCheck, ProgramWithoutADisplaySaysSoInOneLineAndFails)
 {
     const std::string program = std::string(QUORVANE_BIN_DIR) + "/quorvane";
     ASSERT_TRUE(std::filesystem::exists(program));
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-no-display-XXXXXX").string();
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    const std::filesystem::path folder = pattern;
+    const TemporaryFolder scratch;
+    const std::filesystem::path folder = scratch.path();
     const std::string command = "cd '" + folder.string() +
                                 "' && env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM '" + program +
                                 "' 2>&1";
@@ -73,7 +73,6 @@ TEST(DisplayCheck, ProgramWithoutADisplaySaysSoInOneLineAndFails)
     EXPECT_NE(text.find("quorvane-engine"), std::string::npos);
     EXPECT_NE(text.find("quorvane-convert"), std::string::npos);
     EXPECT_FALSE(std::filesystem::exists(folder / "pm.log"));
-    std::filesystem::remove_all(folder);
 }
 
 }  // namespace

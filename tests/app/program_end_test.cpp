@@ -18,8 +18,8 @@
 #include <string>
 #include <vector>
 
-#include "../profiles/temporary_folder.h"
 #include "jobs/output_path.h"
+#include "temporary_folder.h"
 #include "test_media.h"
 
 extern char **environ;

@@ -14,6 +14,7 @@
 
 #include "app/application.h"
 #include "app/program_log.h"
+#include "temporary_folder.h"
 
 namespace fs = std::filesystem;
 
@@ -37,25 +38,16 @@ void write_file(const fs::path &path, const std::string &contents)
 // A fresh folder made the working directory for one test, removed after it.
 class InWorkingFolder : public testing::Test {
 protected:
-    void SetUp() override
-    {
-        std::string pattern = (fs::temp_directory_path() / "quorvane-app-XXXXXX").string();
-        ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-        folder_ = pattern;
-        previous_ = fs::current_path();
-        fs::current_path(folder_);
-    }
-
     void TearDown() override
     {
         close_program_log();
-        fs::current_path(previous_);
+        // A test may leave the folder read-only; it goes all the same.
         fs::permissions(folder_, fs::perms::owner_all);
-        fs::remove_all(folder_);
     }
 
-    fs::path folder_;
-    fs::path previous_;
+    const TemporaryFolder scratch_;
+    const fs::path folder_ = scratch_.path();
+    const WorkingFolder working_{folder_};
 };
 
 using ProgramLog = InWorkingFolder;

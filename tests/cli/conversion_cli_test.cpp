@@ -23,7 +23,7 @@
 
 TEST(EngineProgramConversion, ConvertsAndRemuxes)
 {
-    Folder folder;
+    TemporaryFolder folder;
     const std::string clip = clip_mp4_h264_aac();
     struct Case {
         std::string arguments;
@@ -48,7 +48,7 @@ TEST(EngineProgramConversion, ConvertsAndRemuxes)
 
 TEST(EngineProgramConversion, OutputWithoutHeaderEndsWithStatusOne)
 {
-    Folder folder;
+    TemporaryFolder folder;
     const Outcome outcome =
         run_engine_in(folder.path(), "-i " + clip_mp4_h264_aac() + " -c:v mpeg4 -c:a mp2 -ar 12345 none.mkv");
     EXPECT_EQ(outcome.status, 1) << outcome.output;
@@ -57,7 +57,7 @@ TEST(EngineProgramConversion, OutputWithoutHeaderEndsWithStatusOne)
 
 TEST(EngineProgramConversion, TruncatedInputConvertsWhatItHolds)
 {
-    Folder folder;
+    TemporaryFolder folder;
     const std::string clip = make_clip({.file_name = "to-truncate.ts",
                                         .format = "mpegts",
                                         .duration = 2.0,
@@ -78,7 +78,7 @@ TEST(EngineProgramConversion, TruncatedInputConvertsWhatItHolds)
 // but the file is finished so that it opens.
 TEST(EngineProgramConversion, InterruptStopsTheRunAndFinishesTheFile)
 {
-    Folder folder;
+    TemporaryFolder folder;
     const std::string program = std::string(QUORVANE_BIN_DIR) + "/quorvane-engine";
     const std::string clip = clip_mp4_h264_aac();
     const std::string output = folder.file("endless.mkv");

@@ -32,7 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // Copies clip into folder under name (creating the folders on the way).
-std::string copy_clip(const Folder &folder, const std::string &clip, const std::string &name)
+std::string copy_clip(const TemporaryFolder &folder, const std::string &clip, const std::string &name)
 {
     const fs::path target = fs::path(folder.path()) / name;
     fs::create_directories(target.parent_path());
@@ -72,7 +72,7 @@ int unfinished_outputs_with_content(const std::string &folder)
 // The words a POSIX shell reads from line.
 std::vector<std::string> shell_words_of(const std::string &line)
 {
-    Folder scratch;
+    TemporaryFolder scratch;
     const ProgramRun split = run_program_in(scratch.path(), "/bin/sh", {"-c", "printf '%s\\n' " + line});
     return lines_of(split.out);
 }
@@ -81,7 +81,7 @@ std::vector<std::string> shell_words_of(const std::string &line)
 
 TEST(ConvertProgram, ConvertsAFolderToMp3AndToMp4TwoFilesAtOnce)
 {
-    Folder folder;
+    TemporaryFolder folder;
     copy_clip(folder, clip_wav_pcm(), "in/tone.wav");
     copy_clip(folder, clip_flac(), "in/tone2.flac");
     copy_clip(folder, clip_mp4_h264_aac(), "in/movie.mp4");
@@ -132,7 +132,7 @@ TEST(ConvertProgram, ConvertsAFolderToMp3AndToMp4TwoFilesAtOnce)
 // program or in two.
 TEST(ConvertProgram, NumbersOutputsWhoseNameIsTaken)
 {
-    Folder folder;
+    TemporaryFolder folder;
     copy_clip(folder, clip_wav_pcm(), "one/song.wav");
     copy_clip(folder, clip_flac(), "two/song.flac");
     const std::vector<std::string> arguments = {"-c", "Audio", "-f", "mp3"};
@@ -166,7 +166,7 @@ TEST(ConvertProgram, NumbersOutputsWhoseNameIsTaken)
 
 TEST(ConvertProgram, PrintsTheCommandLineThatConvertFileRuns)
 {
-    Folder folder;
+    TemporaryFolder folder;
     const std::string source = copy_clip(folder, clip_mp4_h264_aac(), "it's a clip.mp4");
     fs::create_directories(folder.file("out"));
     folder.write("out/it's a clip.mp3", "taken");
@@ -251,7 +251,7 @@ TEST(ConvertProgram, ListsThePresetsOfAFormat)
 
 TEST(ConvertProgram, BadInputGetsOneLineAndItsStatus)
 {
-    Folder folder;
+    TemporaryFolder folder;
     copy_clip(folder, clip_wav_pcm(), "a.wav");
     fs::create_directories(folder.file("sub"));
     const struct {
@@ -295,7 +295,7 @@ TEST(ConvertProgram, RefusesAnOutputFolderItCannotWrite)
 {
     if (geteuid() == 0)
         GTEST_SKIP() << "the super-user may write into any folder";
-    Folder folder;
+    TemporaryFolder folder;
     copy_clip(folder, clip_wav_pcm(), "a.wav");
     fs::create_directories(folder.file("read-only"));
     fs::permissions(folder.file("read-only"), fs::perms::owner_read | fs::perms::owner_exec);
@@ -306,7 +306,7 @@ TEST(ConvertProgram, RefusesAnOutputFolderItCannotWrite)
 
 TEST(ConvertProgram, FailedFileGivesStatusOneAndIsNamedWithTheEngineMessage)
 {
-    Folder folder;
+    TemporaryFolder folder;
     copy_clip(folder, clip_wav_pcm(), "good.wav");
     folder.write("notes.wav", std::string(4096, 'x'));
     const ProgramRun run = run_convert_in(folder.path(), {"-c", "Audio", "-j", "2", "good.wav", "notes.wav"});
@@ -331,7 +331,7 @@ TEST(ConvertProgram, InterruptStopsTheFilesAndLeavesNoUnfinishedOutput)
     const std::string clip = long_flac_clip();
     for (const bool whole_group : {true, false}) {
         SCOPED_TRACE(whole_group ? "to the process group" : "to the program alone");
-        Folder folder;
+        TemporaryFolder folder;
         copy_clip(folder, clip, "first.flac");
         copy_clip(folder, clip, "second.flac");
         copy_clip(folder, clip, "third.flac");
@@ -357,7 +357,7 @@ TEST(ConvertProgram, InterruptStopsTheFilesAndLeavesNoUnfinishedOutput)
 // On a terminal each running file has a line of its own, redrawn in place.
 TEST(ConvertProgram, ShowsProgressLinesOnATerminal)
 {
-    Folder folder;
+    TemporaryFolder folder;
     copy_clip(folder, make_clip({.file_name = "tone.flac",
                                  .duration = 20.0,
                                  .streams = {AudioRecipe{.encoder = "flac", .sample_format = "s16"}}}),

@@ -6,11 +6,10 @@
 #include <array>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
+
+#include "temporary_folder.h"
 
 struct Outcome {
     int status;          // the exit status, -1 when the program did not exit
@@ -42,50 +41,6 @@ inline Outcome run_engine_program(const std::string &arguments)
 {
     return run_engine_in(".", arguments);
 }
-
-// A temporary folder, removed with everything in it.
-class Folder {
-public:
-    Folder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-cli-XXXXXX").string();
-        if (mkdtemp(pattern.data()))
-            path_ = pattern;
-    }
-    ~Folder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    Folder(const Folder &) = delete;
-    Folder &operator=(const Folder &) = delete;
-
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-    std::string write(const std::string &name, const std::string &text) const
-    {
-        std::ofstream(file(name), std::ios::binary) << text;
-        return file(name);
-    }
-    std::string read(const std::string &name) const
-    {
-        std::ifstream in(file(name), std::ios::binary);
-        std::ostringstream text;
-        text << in.rdbuf();
-        return text.str();
-    }
-    std::vector<std::string> lines(const std::string &name) const
-    {
-        std::ifstream in(file(name));
-        std::vector<std::string> list;
-        for (std::string line; std::getline(in, line);)
-            list.push_back(line);
-        return list;
-    }
-
-private:
-    std::string path_;
-};
 
 inline bool contains(const std::string &text, const std::string &part)
 {

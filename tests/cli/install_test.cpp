@@ -47,7 +47,7 @@ class Installation : public ::testing::Test {
 protected:
     static void SetUpTestSuite()
     {
-        prefix_ = new Folder;
+        prefix_ = new TemporaryFolder;
         install_ = run_shell_in(prefix_->path(), "cmake --install '" + std::string(QUORVANE_BUILD_DIR) +
                                                       "' --prefix '" + prefix_->path() + "'");
     }
@@ -60,11 +60,11 @@ protected:
 
     static std::string installed(const std::string &relative_path) { return prefix_->path() + "/" + relative_path; }
 
-    static Folder *prefix_;
+    static TemporaryFolder *prefix_;
     static ProgramRun install_;
 };
 
-Folder *Installation::prefix_;
+TemporaryFolder *Installation::prefix_;
 ProgramRun Installation::install_;
 
 }  // namespace
@@ -80,7 +80,7 @@ TEST_F(Installation, ConvertsWithTheProfilesOfTheShareFolder)
         EXPECT_TRUE(fs::is_regular_file(entry.path()) && entry.path().extension() != ".ini")
             << entry.path() << ": only programs go into bin";
 
-    Folder work;
+    TemporaryFolder work;
     fs::copy_file(clip_wav_pcm(), work.file("tone.wav"));
     const ProgramRun run =
         run_program_in(work.path(), installed("bin/quorvane-convert"), {"-c", "Audio", "-f", "mp3", "tone.wav"});
@@ -143,7 +143,7 @@ TEST(ManyMachinesExample, GnuParallelConvertsAFolderOneProgramPerFile)
 
     for (const std::string &line : {local_line, this_machine_line}) {
         SCOPED_TRACE(line);
-        Folder folder;
+        TemporaryFolder folder;
         fs::create_directories(folder.file("music"));
         fs::create_directories(folder.file("converted"));
         for (const char *name : {"one", "two", "three", "four"})

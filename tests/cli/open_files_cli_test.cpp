@@ -22,7 +22,7 @@
 
 TEST(EngineProgramFiles, DescribesBothFilesAndConverts)
 {
-    Folder folder;
+    TemporaryFolder folder;
     const std::string clip = clip_mkv_mpeg4_vorbis();
     Outcome outcome = run_engine_in(folder.path(), "-i " + clip + " out.mp4");
     EXPECT_EQ(outcome.status, 0);
@@ -35,7 +35,7 @@ TEST(EngineProgramFiles, DescribesBothFilesAndConverts)
 
 TEST(EngineProgramFiles, FatalOpeningErrorsEndWithStatusOne)
 {
-    Folder folder;
+    TemporaryFolder folder;
     const std::string clip = clip_mkv_mpeg4_vorbis();
     const std::string rich = clip_with_extras();
     struct Case {
@@ -76,7 +76,7 @@ TEST(EngineProgramFiles, FatalOpeningErrorsEndWithStatusOne)
 
 TEST(EngineProgramFiles, ExistingOutputWithStandardInputAtItsEnd)
 {
-    Folder folder;
+    TemporaryFolder folder;
     folder.write("out.mkv", "old");
     Outcome outcome = run_engine_in(folder.path(), "-i " + clip_mkv_mpeg4_vorbis() + " out.mkv");
     EXPECT_EQ(outcome.status, 1);
@@ -88,7 +88,7 @@ TEST(EngineProgramFiles, ExistingOutputWithStandardInputAtItsEnd)
 
 TEST(EngineProgramFiles, ExistingOutputOverwrittenWhenTheAnswerIsYes)
 {
-    Folder folder;
+    TemporaryFolder folder;
     folder.write("out.mkv", "old");
     const std::string answer = folder.write("answer.txt", "yes please\n");
     Outcome outcome = run_engine_in(folder.path(), "-i " + clip_mkv_mpeg4_vorbis() + " out.mkv", answer);
@@ -103,7 +103,7 @@ TEST(EngineProgramFiles, ExistingOutputOverwrittenWhenTheAnswerIsYes)
 // existing output then ends the run at once.
 TEST(EngineProgramFiles, PipeInputTurnsTheQuestionOff)
 {
-    Folder folder;
+    TemporaryFolder folder;
     folder.write("out.mkv", "old");
     Outcome outcome = run_engine_in(folder.path(), "-i - out.mkv", clip_mkv_mpeg4_vorbis());
     EXPECT_EQ(outcome.status, 1);
@@ -114,7 +114,7 @@ TEST(EngineProgramFiles, PipeInputTurnsTheQuestionOff)
 
 TEST(EngineProgramFiles, StartFromTheEndNeedsAKnownDuration)
 {
-    Folder folder;
+    TemporaryFolder folder;
     Outcome outcome = run_engine_in(folder.path(), "-sseof -0.5 -i - out.mkv", clip_with_programs());
     EXPECT_EQ(outcome.status, 0);
     EXPECT_TRUE(contains(outcome.output, "Cannot use -sseof, duration of pipe: not known\n")) << outcome.output;

@@ -60,7 +60,7 @@ std::string first_device_type()
 
 TEST(EngineProgramStatistics, ProgressBlocksOfARealConversion)
 {
-    Folder folder;
+    TemporaryFolder folder;
     // -re makes the second of video last a second, so that the periodic
     // blocks come before the last one.
     Outcome outcome = run_engine_in(folder.path(), "-y -progress progress.txt -re -i " + clip_avi_mpeg4() +
@@ -93,7 +93,7 @@ TEST(EngineProgramStatistics, VideoStatisticsOfARealConversionInBothVersions)
         const char *line_start;
     } cases[] = {{"1", "frame= "}, {"2", "out=  0 st=  0 frame= "}};
     for (const Case &c : cases) {
-        Folder folder;
+        TemporaryFolder folder;
         Outcome outcome = run_engine_in(folder.path(), std::string("-y -vstats_file vstats.log -vstats_version ") +
                                                            c.version + " -i " + clip_avi_mpeg4() +
                                                            " -c:v mpeg4 out.avi");
@@ -122,7 +122,7 @@ TEST(EngineProgramStatistics, TheStatusLineGoesToStandardErrorDuringTheRun)
         {"-nostats", false},
     };
     for (const Case &c : cases) {
-        Folder folder;
+        TemporaryFolder folder;
         Outcome outcome = run_engine_in(folder.path(), std::string("-y -loglevel error ") + c.options + " -re -i " +
                                                            clip_avi_mpeg4() + " -c:v mpeg4 out.avi");
         ASSERT_EQ(outcome.status, 0) << c.options << ": " << outcome.output;
@@ -163,7 +163,7 @@ TEST(EngineProgramStatistics, MissingHardwareDevicesNeverCrashARun)
          {"Auto hwaccel disabled: no device found.\n", "Using auto hwaccel type "}},
     };
     for (const Case &c : cases) {
-        Folder folder;
+        TemporaryFolder folder;
         Outcome outcome = run_engine_in(folder.path(), "-y " + c.options + " -c:v mpeg4 -an out.avi");
         EXPECT_EQ(outcome.status, c.status) << c.options << ":\n" << outcome.output;
         bool found = false;

@@ -2,7 +2,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
@@ -169,20 +168,6 @@ InputStream *OpenedFiles::input_stream(int file, int index) const
     if (file >= input_file_count || index < 0 || index >= input_files[file]->stream_count)
         throw std::out_of_range("no input stream " + std::to_string(file) + ":" + std::to_string(index));
     return input_streams[input_files[file]->stream_base + index];
-}
-
-TemporaryFolder::TemporaryFolder()
-{
-    std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-test-XXXXXX").string();
-    if (!mkdtemp(pattern.data()))
-        throw std::runtime_error("cannot make a temporary folder");
-    path_ = pattern;
-}
-
-TemporaryFolder::~TemporaryFolder()
-{
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
 }
 
 void write_text_file(const std::string &path, const std::string &text)

@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <initializer_list>
 #include <memory>
@@ -14,21 +13,7 @@
 #include <vector>
 
 #include "engine/ffmpeg.h"
-
-// Makes path the working folder for a test, and puts the old one back.
-class WorkingFolder {
-public:
-    explicit WorkingFolder(const std::string &path) : previous_(std::filesystem::current_path())
-    {
-        std::filesystem::current_path(path);
-    }
-    ~WorkingFolder() { std::filesystem::current_path(previous_); }
-    WorkingFolder(const WorkingFolder &) = delete;
-    WorkingFolder &operator=(const WorkingFolder &) = delete;
-
-private:
-    std::filesystem::path previous_;
-};
+#include "temporary_folder.h"
 
 // One -map entry for the first output file: an input stream, or (with a
 // label) a complex filter graph output.
@@ -76,22 +61,6 @@ private:
     struct SavedSettings;
     std::unique_ptr<SavedSettings> saved_;
     std::string description_;
-};
-
-// A folder of its own under the system's temporary folder, removed with its
-// contents when destroyed.
-class TemporaryFolder {
-public:
-    TemporaryFolder();
-    ~TemporaryFolder();
-    TemporaryFolder(const TemporaryFolder &) = delete;
-    TemporaryFolder &operator=(const TemporaryFolder &) = delete;
-
-    const std::string &path() const { return path_; }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
 };
 
 // Writes text into a new file at path.

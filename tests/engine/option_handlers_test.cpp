@@ -16,6 +16,7 @@
 #include "arguments.h"
 #include "engine/ffmpeg.h"
 #include "log_capture.h"
+#include "temporary_folder.h"
 #include "test_media.h"
 
 namespace fs = std::filesystem;
@@ -122,25 +123,6 @@ std::string list_text(const SpecifierList &list, SpecifierValueType type)
     }
     return text;
 }
-
-// A folder of its own for files a test writes, removed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        path_ = fs::temp_directory_path() /
-                ("quorvane-handlers-" + std::to_string(getpid()) + "-" + std::to_string(counter_++));
-        fs::create_directories(path_);
-    }
-    ~ScratchFolder() { fs::remove_all(path_); }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    std::string file(const std::string &name) const { return (path_ / name).string(); }
-
-private:
-    fs::path path_;
-    static inline int counter_ = 0;
-};
 
 }  // namespace
 
@@ -479,7 +461,7 @@ int open_descriptor_count()
 
 TEST(ProgressOption, OpensTheUrlForWriting)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     const std::string path = folder.file("progress.txt");
     ASSERT_EQ(set_option_by_name(nullptr, "progress", path.c_str(), engine_options), 1);
     ASSERT_NE(progress_sink, nullptr);
@@ -493,7 +475,7 @@ TEST(ProgressOption, OpensTheUrlForWriting)
 
 TEST(ProgressOption, ASecondUrlClosesTheFirst)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     ASSERT_EQ(opt_progress(nullptr, "progress", folder.file("one.txt").c_str()), 0);
     const int descriptors = open_descriptor_count();
     ASSERT_EQ(opt_progress(nullptr, "progress", folder.file("two.txt").c_str()), 0);
@@ -563,7 +545,7 @@ TEST_F(ComplexGraphs, EachOptionAppendsAGraphWithItsPositionAndText)
 
 TEST_F(ComplexGraphs, ScriptIsReadWhole)
 {
-    ScratchFolder folder;
+    TemporaryFolder folder;
     // Longer than one read, with a line break inside.
     std::string script = "[0:v]split[a][b];\n";
     while (script.size() < 3000)

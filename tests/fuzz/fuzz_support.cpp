@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "temporary_folder.h"
+
 void fuzz_check(bool condition, const char *message)
 {
     if (condition)
@@ -26,35 +28,10 @@ std::vector<std::string> split_input(const uint8_t *data, size_t size, size_t co
     return parts;
 }
 
-namespace {
-
-// Removes its folder when static objects are destroyed at the end.
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-fuzz-XXXXXX").string();
-        fuzz_check(mkdtemp(pattern.data()) != nullptr, "cannot make a temporary folder");
-        path_ = pattern;
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    const std::string &path() const { return path_; }
-
-private:
-    std::string path_;
-};
-
-}  // namespace
-
 const std::string &scratch_folder()
 {
-    static const ScratchFolder folder;
+    // Removed with its contents when static objects are destroyed at the end.
+    static const TemporaryFolder folder;
     return folder.path();
 }
 

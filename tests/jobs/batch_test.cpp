@@ -12,10 +12,10 @@
 #include <thread>
 #include <vector>
 
-#include "../profiles/temporary_folder.h"
 #include "jobs/batch.h"
 #include "media_probe.h"
 #include "profiles/profile_catalogue.h"
+#include "temporary_folder.h"
 #include "test_media.h"
 
 namespace {

@@ -4,10 +4,7 @@
 // codecs, size and length the job asked for.
 #include <gtest/gtest.h>
 
-#include <unistd.h>
-
 #include <cmath>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -18,6 +15,7 @@
 #include "profiles/profile_catalogue.h"
 #include "profiles/vocabularies.h"
 #include "rich_clips.h"
+#include "temporary_folder.h"
 #include "test_media.h"
 
 namespace {
@@ -67,26 +65,6 @@ std::string source_clip()
                       .streams = {VideoRecipe{.encoder = "libx264"}, AudioRecipe{.encoder = "aac"}}});
 }
 
-class OutputFolder {
-public:
-    OutputFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-formats-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~OutputFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    OutputFolder(const OutputFolder &) = delete;
-    OutputFolder &operator=(const OutputFolder &) = delete;
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 class EveryFormat : public ::testing::TestWithParam<FormatCase> {
 protected:
     void SetUp() override { av_log_set_level(AV_LOG_QUIET); }
@@ -107,7 +85,7 @@ TEST_P(EveryFormat, ConvertsTheClipWithItsFirstPreset)
     const std::string source = source_clip();
     const ProbedFile original = probe_media(source);
     ASSERT_TRUE(original.opened()) << original;
-    OutputFolder folder;
+    TemporaryFolder folder;
     const std::string output = folder.file(std::string("out.") + format.entry->container_name);
 
     ASSERT_EQ(convert_file(settings, source.c_str(), output.c_str(), nullptr, 0), 0)
@@ -167,7 +145,7 @@ TEST(DigitalVideo, ClipWhoseSoundStartsLateConverts)
     apply_preset(catalogue.presets[0], settings);
 
     const std::string source = clip_with_late_audio();
-    OutputFolder folder;
+    TemporaryFolder folder;
     const std::string output = folder.file("late.dv");
     const int result = convert_file(settings, source.c_str(), output.c_str(), nullptr, 0);
     av_log_set_level(AV_LOG_INFO);

@@ -11,7 +11,6 @@
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
-#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <future>
@@ -25,6 +24,7 @@
 #include "jobs/engine_command_line.h"
 #include "jobs/source_files.h"
 #include "media_probe.h"
+#include "temporary_folder.h"
 #include "test_media.h"
 
 namespace {
@@ -207,27 +207,6 @@ std::string case_name(const ::testing::TestParamInfo<DamagedCase> &info)
     return info.param.name;
 }
 
-class ScratchFolder {
-public:
-    ScratchFolder()
-    {
-        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-damaged-XXXXXX").string();
-        path_ = mkdtemp(pattern.data()) ? pattern : std::string();
-    }
-    ~ScratchFolder()
-    {
-        std::error_code ignored;
-        std::filesystem::remove_all(path_, ignored);
-    }
-    ScratchFolder(const ScratchFolder &) = delete;
-    ScratchFolder &operator=(const ScratchFolder &) = delete;
-    bool made() const { return !path_.empty(); }
-    std::string file(const std::string &name) const { return path_ + "/" + name; }
-
-private:
-    std::string path_;
-};
-
 // Far more than any of these conversions takes, even in the sanitizer build.
 constexpr std::chrono::seconds run_time_limit{90};
 // After a stop request: the engine polls its flag between steps.
@@ -273,8 +252,7 @@ protected:
 TEST_P(DamagedMedia, EndsWithAStatusAndSucceedsOnlyWithAFileThatOpens)
 {
     const DamagedCase &damaged = GetParam();
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.made());
+    TemporaryFolder folder;
     const std::string source = folder.file("source" + damaged.extension);
     write_bytes(source, damaged.bytes());
     const std::string output = folder.file(std::string("out.") + container_of(damaged.job));
@@ -310,8 +288,7 @@ TEST(DamagedMediaRegression, AFlacFileCutInsideItsFirstFrameFailsInsteadOfEnding
 {
     set_engine_host({.handles_signals = false, .has_terminal = false});
     av_log_set_level(AV_LOG_QUIET);
-    ScratchFolder folder;
-    ASSERT_TRUE(folder.made());
+    TemporaryFolder folder;
     // The muxer's padding takes most of the first quarter; the rest is the
     // start of the first frame.
     Bytes bytes = read_bytes(clip_flac());

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "../profiles/temporary_folder.h"
 #include "jobs/output_path.h"
+#include "temporary_folder.h"
 
 namespace {
 

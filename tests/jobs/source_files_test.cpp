@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "../profiles/temporary_folder.h"
 #include "jobs/source_files.h"
+#include "temporary_folder.h"
 #include "test_media.h"
 
 extern "C" {

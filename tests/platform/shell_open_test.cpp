@@ -10,6 +10,7 @@
 
 #include "qt_test_application.h"
 #include "platform/shell_open.h"
+#include "temporary_folder.h"
 
 namespace {
 
@@ -28,16 +29,6 @@ public:
     std::vector<QUrl> opened;
 };
 
-// Makes folder the working directory for the guard's life.
-class WorkingDirectory {
-public:
-    explicit WorkingDirectory(const QString &folder) : previous_(QDir::currentPath()) { QDir::setCurrent(folder); }
-    ~WorkingDirectory() { QDir::setCurrent(previous_); }
-
-private:
-    QString previous_;
-};
-
 class ShellOpen : public testing::Test {
 protected:
     void SetUp() override
@@ -53,7 +44,7 @@ protected:
 
 TEST_F(ShellOpen, OpensWebPagesMailAddressesFoldersAndFiles)
 {
-    const WorkingDirectory working(folder.path());
+    const WorkingFolder working(folder.path().toStdString());
     const struct {
         QString target;
         QUrl opened;
@@ -77,7 +68,7 @@ TEST_F(ShellOpen, OpensWebPagesMailAddressesFoldersAndFiles)
 
 TEST_F(ShellOpen, RefusesWhatNamesNothingWithoutAskingTheDesktop)
 {
-    const WorkingDirectory working(folder.path());
+    const WorkingFolder working(folder.path().toStdString());
     const QString refused[] = {
         "",
         "mailto:",

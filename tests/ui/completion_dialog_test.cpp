@@ -8,10 +8,10 @@
 
 #include <vector>
 
-#include "../profiles/temporary_folder.h"
 #include "platform/dialog_units.h"
 #include "platform/shell_open.h"
 #include "qt_test_application.h"
+#include "temporary_folder.h"
 #include "ui/completion_dialog.h"
 
 namespace {

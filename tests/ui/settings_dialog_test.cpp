@@ -21,7 +21,7 @@
 #include <string>
 #include <vector>
 
-#include "../jobs/format_case.h"
+#include "format_case.h"
 #include "jobs/engine_command_line.h"
 #include "platform/dialog_units.h"
 #include "platform/frameless_window.h"

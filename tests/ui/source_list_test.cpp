@@ -16,12 +16,12 @@
 #include <string>
 #include <vector>
 
-#include "../profiles/temporary_folder.h"
 #include "jobs/source_files.h"
 #include "platform/dialog_units.h"
 #include "platform/file_dialogs.h"
 #include "platform/message_box.h"
 #include "qt_test_application.h"
+#include "temporary_folder.h"
 #include "test_media.h"
 #include "ui/main_window.h"
 #include "ui/source_list_model.h"

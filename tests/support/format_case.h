@@ -1,4 +1,5 @@
-// Every format of the five tables as a test parameter, with its catalogue.
+// Every format of the five tables as a test parameter, with its catalogue,
+// for the suites that link the jobs.
 #pragma once
 
 #include "jobs/format_tables.h"
