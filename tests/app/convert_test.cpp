@@ -19,11 +19,10 @@
 #include <vector>
 
 #include "app/engine_host.h"
+#include "desktop_recorder.h"
 #include "jobs/output_path.h"
 #include "media_probe.h"
 #include "platform/dialog_units.h"
-#include "platform/message_box.h"
-#include "platform/shell_open.h"
 #include "platform/window_messages.h"
 #include "profiles/profile_catalogue.h"
 #include "qt_test_application.h"
@@ -65,13 +64,6 @@ protected:
     {
         ensure_application();
         set_up_engine_host();
-        set_message_box_recorder([this](QWidget *, const QString &text, const QString &caption) {
-            messages.push_back((caption + ": " + text).toStdString());
-        });
-        set_shell_opener([this](const QUrl &url) {
-            opened.push_back(url);
-            return true;
-        });
         window = std::make_unique<MainWindow>();
         window->show();
         find_control_as<QComboBox>(window.get(), category_list)->setCurrentIndex(1);
@@ -87,8 +79,6 @@ protected:
     void TearDown() override
     {
         window.reset();
-        set_message_box_recorder({});
-        set_shell_opener({});
     }
 
     QPushButton *convert() { return find_control_as<QPushButton>(window.get(), convert_button); }
@@ -137,9 +127,8 @@ protected:
     }
 
     TemporaryFolder output;
+    DesktopRecorder desktop;
     std::unique_ptr<MainWindow> window;
-    std::vector<std::string> messages;
-    std::vector<QUrl> opened;
     std::vector<std::string> completion_texts;
     std::map<int, std::vector<std::string>> progress;  // every text each row's Progress cell showed
 };
@@ -191,9 +180,9 @@ TEST_F(Converting, ConvertsEveryRowShowsItsProgressAndReportsTheFailures)
     for (int id = 0; id < 3; ++id)
         EXPECT_TRUE(rose_then_ended(progress[window->source_list().id_at(id)], "Done")) << sources[id];
     EXPECT_EQ(completion_texts, (std::vector<std::string>{"1 of 4 conversions failed."}));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(QString::fromStdString(output.path())));
-    EXPECT_TRUE(messages.empty());
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(QString::fromStdString(output.path())));
+    EXPECT_TRUE(desktop.boxes.empty());
     EXPECT_EQ(window->settings().valid, 0);
 
     for (const std::string &source : sources) {
@@ -211,7 +200,7 @@ TEST_F(Converting, ConvertsEveryRowShowsItsProgressAndReportsTheFailures)
     completion_texts.clear();
     convert_and_wait(CompletionDialog::close_button);
     EXPECT_EQ(statuses(), (std::vector<std::string>{"Done", "Done", "Done", "Failed"}));
-    EXPECT_EQ(opened.size(), 1u) << "Close opened the folder";
+    EXPECT_EQ(desktop.opened.size(), 1u) << "Close opened the folder";
     EXPECT_EQ(completion_texts.size(), 1u);
     for (const std::string &source : sources) {
         EXPECT_EQ(sample_rate_of(output_file(source)), 22050);
@@ -230,7 +219,7 @@ TEST_F(Converting, SaysWhenEveryConversionWorked)
     EXPECT_EQ(statuses(), (std::vector<std::string>{"Done"}));
     EXPECT_EQ(completion_texts,
               (std::vector<std::string>{"Congratulations! All your video/audio conversions are complete!"}));
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(desktop.opened.empty());
 }
 
 // Neither an empty list nor a folder that is none starts a batch, and Convert
@@ -252,14 +241,14 @@ TEST_F(Converting, RefusesAnEmptyListAndAnOutputFolderThatIsNoFolder)
         {"a file for a folder", true, regular_file, "Quorvane: Please specify a valid output folder!"},
     };
     for (const Case &c : cases) {
-        messages.clear();
+        desktop.boxes.clear();
         window->source_list().removeRows(0, window->source_list().rowCount());
         if (c.with_rows)
             window->add_files({QString::fromStdString(clip_wav_pcm())});
         find_control_as<QLineEdit>(window.get(), folder_field)->setText(QString::fromStdString(c.folder));
         convert()->click();
         ASSERT_TRUE(process_events_until([&] { return convert()->isEnabled(); })) << c.name;
-        EXPECT_EQ(messages, (std::vector<std::string>{c.message})) << c.name;
+        EXPECT_EQ(desktop.box_lines(), (std::vector<std::string>{c.message})) << c.name;
         if (c.with_rows) {
             EXPECT_EQ(statuses(), (std::vector<std::string>{""})) << c.name;
         }
@@ -347,7 +336,7 @@ TEST_F(Converting, ClosingTheWindowUnderTheCompletionDialogEndsTheBatch)
     convert()->click();
     ASSERT_TRUE(process_events_until([&] { return closed && !window->batch_running(); }));
     EXPECT_TRUE(process_events_until([&] { return shown_completion_dialog() == nullptr; }));
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(desktop.opened.empty());
 }
 
 }  // namespace

@@ -8,26 +8,12 @@
 
 #include <vector>
 
-#include "qt_test_application.h"
+#include "desktop_recorder.h"
 #include "platform/shell_open.h"
+#include "qt_test_application.h"
 #include "temporary_folder.h"
 
 namespace {
-
-// Records what would be opened, answering as told.
-class RecordingOpener {
-public:
-    explicit RecordingOpener(bool answer = true)
-    {
-        set_shell_opener([this, answer](const QUrl &url) {
-            opened.push_back(url);
-            return answer;
-        });
-    }
-    ~RecordingOpener() { set_shell_opener({}); }
-
-    std::vector<QUrl> opened;
-};
 
 class ShellOpen : public testing::Test {
 protected:
@@ -59,10 +45,10 @@ TEST_F(ShellOpen, OpensWebPagesMailAddressesFoldersAndFiles)
     };
     for (const auto &expected : cases) {
         SCOPED_TRACE(expected.target.toStdString());
-        RecordingOpener opener;
+        DesktopRecorder desktop;
         EXPECT_TRUE(shell_open(expected.target));
-        ASSERT_EQ(opener.opened.size(), 1u);
-        EXPECT_EQ(opener.opened[0], expected.opened) << opener.opened[0].toString().toStdString();
+        ASSERT_EQ(desktop.opened.size(), 1u);
+        EXPECT_EQ(desktop.opened[0], expected.opened) << desktop.opened[0].toString().toStdString();
     }
 }
 
@@ -80,17 +66,18 @@ TEST_F(ShellOpen, RefusesWhatNamesNothingWithoutAskingTheDesktop)
     };
     for (const QString &target : refused) {
         SCOPED_TRACE(target.toStdString());
-        RecordingOpener opener;
+        DesktopRecorder desktop;
         EXPECT_FALSE(shell_open(target));
-        EXPECT_TRUE(opener.opened.empty());
+        EXPECT_TRUE(desktop.opened.empty());
     }
 }
 
 TEST_F(ShellOpen, ReportsTheOpenersFailure)
 {
-    RecordingOpener opener(false);
+    DesktopRecorder desktop;
+    desktop.opener_answer = false;
     EXPECT_FALSE(shell_open("https://quorvane.example"));
-    EXPECT_EQ(opener.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened.size(), 1u);
 }
 
 }  // namespace

@@ -10,9 +10,8 @@
 
 #include <vector>
 
+#include "desktop_recorder.h"
 #include "platform/dialog_units.h"
-#include "platform/message_box.h"
-#include "platform/shell_open.h"
 #include "qt_test_application.h"
 #include "ui/about_dialog.h"
 #include "ui/about_texts.h"
@@ -25,21 +24,6 @@ using Control = AboutDialog::Control;
 
 class AboutDialogTest : public testing::Test, protected WithApplication {
 protected:
-    void SetUp() override
-    {
-        set_shell_opener([this](const QUrl &url) {
-            opened.push_back(url);
-            return true;
-        });
-        set_message_box_recorder([this](QWidget *, const QString &text, const QString &) { boxes.push_back(text); });
-    }
-
-    void TearDown() override
-    {
-        set_shell_opener({});
-        set_message_box_recorder({});
-    }
-
     LinkButton *link(int number) { return find_control_as<LinkButton>(&dialog, number); }
 
     // The texts of the box's plain labels.
@@ -51,9 +35,8 @@ protected:
         return texts;
     }
 
+    DesktopRecorder desktop;
     AboutDialog dialog;
-    std::vector<QUrl> opened;
-    QStringList boxes;
 };
 
 TEST_F(AboutDialogTest, ShowsTheNameInBoldAtHeightSixteenBesideTheProjectsVersion)
@@ -115,14 +98,14 @@ TEST_F(AboutDialogTest, LinksToTheHomePageAndTheMailAddressInBlue)
         EXPECT_EQ(button->text(), QString::fromUtf8(c.caption));
         EXPECT_EQ(button->text_colour(), QColor(0, 70, 213)) << c.number;
         EXPECT_EQ(button->size(), button->sizeHint()) << "sized to its text";
-        opened.clear();
+        desktop.opened.clear();
         QTest::mouseClick(button, Qt::LeftButton);
-        ASSERT_EQ(opened.size(), 1u) << c.number;
-        EXPECT_EQ(opened[0], c.opens);
+        ASSERT_EQ(desktop.opened.size(), 1u) << c.number;
+        EXPECT_EQ(desktop.opened[0], c.opens);
     }
-    EXPECT_EQ(opened.back().scheme(), "mailto");
-    EXPECT_EQ(opened.back().path(), QString::fromUtf8(quorvane_mail));
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_EQ(desktop.opened.back().scheme(), "mailto");
+    EXPECT_EQ(desktop.opened.back().path(), QString::fromUtf8(quorvane_mail));
+    EXPECT_TRUE(desktop.boxes.empty());
 }
 
 TEST_F(AboutDialogTest, ClosesOnOkAndOnEscape)

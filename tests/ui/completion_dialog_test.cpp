@@ -8,8 +8,8 @@
 
 #include <vector>
 
+#include "desktop_recorder.h"
 #include "platform/dialog_units.h"
-#include "platform/shell_open.h"
 #include "qt_test_application.h"
 #include "temporary_folder.h"
 #include "ui/completion_dialog.h"
@@ -34,11 +34,7 @@ TEST(CompletionDialog, OpensTheOutputFolderOnlyFromItsOpenButton)
 {
     ensure_application();
     TemporaryFolder output;
-    std::vector<QUrl> opened;
-    set_shell_opener([&](const QUrl &url) {
-        opened.push_back(url);
-        return true;
-    });
+    DesktopRecorder desktop;
     struct Case {
         const char *name;
         QString folder;
@@ -54,18 +50,17 @@ TEST(CompletionDialog, OpensTheOutputFolderOnlyFromItsOpenButton)
         {"no folder to open", QString(), CompletionDialog::open_folder_button, QDialog::Accepted, 0},
     };
     for (const Case &c : cases) {
-        opened.clear();
+        desktop.opened.clear();
         CompletionDialog dialog(QStringLiteral("done"), c.folder);
         dialog.show();
         find_control_as<QPushButton>(&dialog, c.button)->click();
         EXPECT_EQ(dialog.result(), c.result) << c.name;
         EXPECT_FALSE(dialog.isVisible()) << c.name;
-        ASSERT_EQ(opened.size(), c.openings) << c.name;
+        ASSERT_EQ(desktop.opened.size(), c.openings) << c.name;
         if (c.openings) {
-            EXPECT_EQ(opened[0], QUrl::fromLocalFile(c.folder)) << c.name;
+            EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(c.folder)) << c.name;
         }
     }
-    set_shell_opener({});
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/message_box.h"
-#include "platform/shell_open.h"
+#include "desktop_recorder.h"
 #include "qt_test_application.h"
 #include "ui/help.h"
 
@@ -21,17 +20,6 @@ protected:
     {
         for (const QTemporaryDir *folder : {&working, &beside_program, &installed})
             ASSERT_TRUE(folder->isValid());
-        set_shell_opener([this](const QUrl &url) {
-            opened.push_back(url);
-            return true;
-        });
-        set_message_box_recorder([this](QWidget *, const QString &text, const QString &) { boxes.push_back(text); });
-    }
-
-    void TearDown() override
-    {
-        set_shell_opener({});
-        set_message_box_recorder({});
     }
 
     // Puts a manual under folder and returns its path.
@@ -51,8 +39,7 @@ protected:
     }
 
     QTemporaryDir working, beside_program, installed;
-    std::vector<QUrl> opened;
-    QStringList boxes;
+    DesktopRecorder desktop;
 };
 
 TEST_F(HelpTest, FindsTheManualInTheWorkingFolderBeforeTheDataFolders)
@@ -67,8 +54,8 @@ TEST_F(HelpTest, FindsTheManualInTheWorkingFolderBeforeTheDataFolders)
     EXPECT_EQ(find_help_file(working.path(), data_folders()), in_working) << "the working folder comes first";
 
     EXPECT_TRUE(open_help_from(working.path(), data_folders()));
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_EQ(opened[0], QUrl::fromLocalFile(in_working));
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(in_working));
 }
 
 TEST_F(HelpTest, StaysSilentWhenNoFolderHasTheManual)
@@ -78,8 +65,8 @@ TEST_F(HelpTest, StaysSilentWhenNoFolderHasTheManual)
     EXPECT_EQ(find_help_file(working.path(), data_folders()), QString());
     EXPECT_FALSE(open_help_from(working.path(), data_folders()));
     EXPECT_FALSE(open_help_from(working.path(), {}));
-    EXPECT_TRUE(opened.empty());
-    EXPECT_TRUE(boxes.isEmpty());
+    EXPECT_TRUE(desktop.opened.empty());
+    EXPECT_TRUE(desktop.boxes.empty());
 }
 
 // Started from a launcher, the program works in the home folder: the
@@ -90,11 +77,11 @@ TEST_F(HelpTest, OpensTheManualBesideTheProgramFromAnyWorkingFolder)
     ASSERT_TRUE(QDir::setCurrent(working.path()));
     open_help();
     QDir::setCurrent(previous);
-    ASSERT_EQ(opened.size(), 1u);
-    EXPECT_TRUE(opened[0].isLocalFile());
-    EXPECT_TRUE(opened[0].toLocalFile().endsWith(QStringLiteral("/help/index.html")));
-    EXPECT_TRUE(QFileInfo(opened[0].toLocalFile()).isFile());
-    EXPECT_FALSE(opened[0].toLocalFile().startsWith(working.path()));
+    ASSERT_EQ(desktop.opened.size(), 1u);
+    EXPECT_TRUE(desktop.opened[0].isLocalFile());
+    EXPECT_TRUE(desktop.opened[0].toLocalFile().endsWith(QStringLiteral("/help/index.html")));
+    EXPECT_TRUE(QFileInfo(desktop.opened[0].toLocalFile()).isFile());
+    EXPECT_FALSE(desktop.opened[0].toLocalFile().startsWith(working.path()));
 }
 
 }  // namespace

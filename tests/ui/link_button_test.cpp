@@ -9,9 +9,8 @@
 
 #include <vector>
 
+#include "desktop_recorder.h"
 #include "qt_test_application.h"
-#include "platform/message_box.h"
-#include "platform/shell_open.h"
 #include "ui/link_button.h"
 #include "widget_pixels.h"
 
@@ -21,35 +20,20 @@ const QColor about_link_colour(0, 70, 213);
 const QColor hover_colour(0, 102, 204);
 const QColor purple(128, 0, 128);
 
-struct ShownBox {
-    QString text;
-    QString caption;
-};
-
 class LinkButtonTest : public testing::Test, protected WithApplication {
 protected:
     void SetUp() override
     {
-        set_shell_opener([this](const QUrl &url) {
-            opened.push_back(url);
+        desktop.on_open = [this](const QUrl &) {
             cursor_while_opening = QGuiApplication::overrideCursor() ? QGuiApplication::overrideCursor()->shape()
                                                                       : Qt::ArrowCursor;
-            return opener_answer;
-        });
-        set_message_box_recorder(
-            [this](QWidget *, const QString &text, const QString &caption) { boxes.push_back({text, caption}); });
+        };
         link.set_target(QStringLiteral("https://quorvane.example"));
         // Away from where the offscreen pointer rests, so that nothing
         // hovers until a test says so.
         link.move(300, 300);
         link.show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(&link));
-    }
-
-    void TearDown() override
-    {
-        set_shell_opener({});
-        set_message_box_recorder({});
     }
 
     void enter()
@@ -66,9 +50,7 @@ protected:
     }
 
     LinkButton link{QStringLiteral("Home page")};
-    std::vector<QUrl> opened;
-    std::vector<ShownBox> boxes;
-    bool opener_answer = true;
+    DesktopRecorder desktop;
     Qt::CursorShape cursor_while_opening = Qt::ArrowCursor;
 };
 
@@ -128,12 +110,12 @@ TEST_F(LinkButtonTest, OpensThePrefixFollowedByTheTargetOrTheCaption)
         one.set_target(expected.target);
         one.set_prefix(expected.prefix);
         EXPECT_EQ(one.open_target(), expected.open_target);
-        opened.clear();
+        desktop.opened.clear();
         one.click();
-        ASSERT_EQ(opened.size(), 1u);
-        EXPECT_EQ(opened[0], expected.opened);
+        ASSERT_EQ(desktop.opened.size(), 1u);
+        EXPECT_EQ(desktop.opened[0], expected.opened);
     }
-    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(desktop.boxes.empty());
 }
 
 TEST_F(LinkButtonTest, ShowsTheWaitCursorOnlyWhileOpening)
@@ -164,7 +146,7 @@ TEST_F(LinkButtonTest, EnterClicksOnItsReleaseAndSpaceNever)
     };
     for (const auto &expected : cases) {
         SCOPED_TRACE(expected.name);
-        opened.clear();
+        desktop.opened.clear();
         for (const auto &[type, key] : expected.steps) {
             if (type == QEvent::KeyPress)
                 QTest::keyPress(&link, key);
@@ -172,7 +154,7 @@ TEST_F(LinkButtonTest, EnterClicksOnItsReleaseAndSpaceNever)
                 QTest::keyRelease(&link, key);
         }
         QTest::keyRelease(&link, Qt::Key_A);  // ends any half-pressed Enter
-        EXPECT_EQ(opened.size(), expected.opens);
+        EXPECT_EQ(desktop.opened.size(), expected.opens);
     }
 }
 
@@ -182,7 +164,7 @@ TEST_F(LinkButtonTest, ADisabledLinkOpensNothing)
     link.click();
     QTest::keyPress(&link, Qt::Key_Return);
     QTest::keyRelease(&link, Qt::Key_Return);
-    EXPECT_TRUE(opened.empty());
+    EXPECT_TRUE(desktop.opened.empty());
     EXPECT_FALSE(link.visited());
 }
 
@@ -191,14 +173,14 @@ TEST_F(LinkButtonTest, ADisabledLinkOpensNothing)
 TEST_F(LinkButtonTest, TellsTheUserWhenTheLinkCouldNotBeOpened)
 {
     QSignalSpy failures(&link, &LinkButton::open_failed);
-    opener_answer = false;
+    desktop.opener_answer = false;
     link.set_prefix(QStringLiteral("Mailto:"));
     link.set_target(QStringLiteral("support@quorvane.example"));
     link.click();
 
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(boxes[0].text.contains("Mailto:support@quorvane.example")) << boxes[0].text.toStdString();
-    EXPECT_EQ(boxes[0].caption, "Quorvane");
+    ASSERT_EQ(desktop.boxes.size(), 1u);
+    EXPECT_TRUE(desktop.boxes[0].text.contains("Mailto:support@quorvane.example")) << desktop.boxes[0].text.toStdString();
+    EXPECT_EQ(desktop.boxes[0].caption, "Quorvane");
     ASSERT_EQ(failures.size(), 1);
     EXPECT_EQ(failures[0][0].toString(), "Mailto:support@quorvane.example");
     EXPECT_TRUE(link.visited());

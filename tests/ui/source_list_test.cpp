@@ -16,10 +16,10 @@
 #include <string>
 #include <vector>
 
+#include "desktop_recorder.h"
 #include "jobs/source_files.h"
 #include "platform/dialog_units.h"
 #include "platform/file_dialogs.h"
-#include "platform/message_box.h"
 #include "qt_test_application.h"
 #include "temporary_folder.h"
 #include "test_media.h"
@@ -44,9 +44,6 @@ protected:
     void SetUp() override
     {
         ensure_application();
-        set_message_box_recorder([this](QWidget *, const QString &text, const QString &caption) {
-            messages.push_back((caption + ": " + text).toStdString());
-        });
         window = std::make_unique<MainWindow>();
         window->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
@@ -54,7 +51,6 @@ protected:
     void TearDown() override
     {
         set_file_chooser({});
-        set_message_box_recorder({});
     }
 
     std::vector<ListedRow> rows() const
@@ -95,7 +91,7 @@ protected:
         QCoreApplication::sendEvent(window.get(), &drop);
         ASSERT_TRUE(drop.isAccepted());
         dropped_during_handshake =
-            window->source_list().rowCount() != rows_before_drop || !messages.empty();
+            window->source_list().rowCount() != rows_before_drop || !desktop.boxes.empty();
     }
 
     void wait_for_probes()
@@ -113,8 +109,8 @@ protected:
                                            QItemSelectionModel::Select | QItemSelectionModel::Rows);
     }
 
+    DesktopRecorder desktop;
     std::unique_ptr<MainWindow> window;
-    std::vector<std::string> messages;  // "caption: text" of every message box
     int rows_before_drop = 0;
     bool dropped_during_handshake = false;
 };
@@ -135,7 +131,7 @@ TEST_F(SourceList, AddFileListsEveryChosenFileInOrderWithItsDuration)
     const std::vector<ListedRow> expected = {
         {mp4, "00:00:02"}, {unreadable, ""}, {wav, "00:00:01"}};
     EXPECT_EQ(rows(), expected) << "an unreadable file is listed without a duration";
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(desktop.boxes.empty());
 
     // The same file again is another row; a cancelled dialog changes nothing.
     add_through_dialog({q(mp4)});
@@ -205,9 +201,9 @@ TEST_F(SourceList, DroppedFilesThatAreNoMediaAreRefusedWithAWarningEach)
 
     drop({q(notes), q(wav), q(fifo)});
     EXPECT_FALSE(dropped_during_handshake) << "warned inside the drop";
-    ASSERT_TRUE(process_events_until([&] { return messages.size() == 2; }));
+    ASSERT_TRUE(process_events_until([&] { return desktop.boxes.size() == 2; }));
     EXPECT_EQ(rows(), (std::vector<ListedRow>{{wav, "00:00:01"}}));
-    EXPECT_EQ(messages, (std::vector<std::string>{
+    EXPECT_EQ(desktop.box_lines(), (std::vector<std::string>{
                             "Warning: This file format is not supported! " + notes,
                             "Warning: This file format is not supported! " + fifo}));
 }
@@ -225,7 +221,7 @@ TEST_F(SourceList, ManyDroppedFilesAreProbedOffTheWindowsThreadAndKeepTheirOrder
                                              {mp4, "00:00:02"}, {wav, "00:00:01"},
                                              {mp4, "00:00:02"}};
     EXPECT_EQ(rows(), expected);
-    EXPECT_EQ(messages,
+    EXPECT_EQ(desktop.box_lines(),
               (std::vector<std::string>{"Warning: This file format is not supported! " + notes}));
 }
 
