@@ -6,7 +6,6 @@
 
 #include <atomic>
 #include <condition_variable>
-#include <memory>
 #include <mutex>
 #include <unordered_set>
 
@@ -14,16 +13,16 @@ namespace {
 
 // The windows not yet destroyed. Held while an event is queued, so that a
 // window being destroyed on its thread cannot go in between the look-up and
-// the queueing; never held while a handler runs.
+// the queueing; never held while a call runs.
 std::mutex live_mutex;
 std::unordered_set<const PlatformWindow *> live_windows;
 
 // What a cross-thread send waits for. Guarded by reply_mutex, which is taken
 // after live_mutex when both are needed, never before it.
 struct Reply {
-    bool done = false;
-    bool abandoned = false;  // the sender stopped waiting: do not handle it
-    LRESULT result = 0;
+    bool done = false;       // the call ran, or never will
+    bool ran = false;        // it ran to its end before the sender stopped waiting
+    bool abandoned = false;  // the sender stopped waiting: do not run it
 };
 std::mutex reply_mutex;
 std::condition_variable reply_ready;
@@ -33,23 +32,34 @@ std::atomic<bool> shutting_down{false};
 // The application whose aboutToQuit begins the shutdown.
 std::atomic<QCoreApplication *> hooked_application{nullptr};
 
-QEvent::Type message_event_type()
+QEvent::Type call_event_type()
 {
     static const auto type = static_cast<QEvent::Type>(QEvent::registerEventType());
     return type;
 }
 
-class MessageEvent : public QEvent {
+// A queued message or call. It owns the call, and with it whatever the call
+// captured, until the window's thread has run it or it is deleted unrun.
+class CallEvent : public QEvent {
 public:
-    MessageEvent(UINT message, WPARAM wparam, LPARAM lparam, std::shared_ptr<Reply> reply = {})
-        : QEvent(message_event_type()), message(message), wparam(wparam), lparam(lparam),
-          reply_(std::move(reply))
+    explicit CallEvent(std::function<void()> call, std::shared_ptr<Reply> reply = {})
+        : QEvent(call_event_type()), call_(std::move(call)), reply_(std::move(reply))
     {
     }
 
-    // A sent message deleted unhandled, because its window went, answers 0.
-    ~MessageEvent() override { answer(0); }
+    // A sent call deleted unrun, because its window went, releases its sender.
+    ~CallEvent() override { answer(false); }
 
+    // Runs the call unless its sender has stopped waiting for it.
+    void run()
+    {
+        if (abandoned())
+            return;
+        call_();
+        answer(true);
+    }
+
+private:
     bool abandoned() const
     {
         if (!reply_)
@@ -58,7 +68,7 @@ public:
         return reply_->abandoned;
     }
 
-    void answer(LRESULT result)
+    void answer(bool ran)
     {
         if (!reply_)
             return;
@@ -66,16 +76,12 @@ public:
         if (reply_->done)
             return;
         reply_->done = true;
-        reply_->result = result;
+        reply_->ran = ran;
         reply_ready.notify_all();
     }
 
-    const UINT message;
-    const WPARAM wparam;
-    const LPARAM lparam;
-
-private:
-    std::shared_ptr<Reply> reply_;  // null for a posted message
+    std::function<void()> call_;
+    std::shared_ptr<Reply> reply_;  // null for a posted call
 };
 
 bool is_live(HWND window)
@@ -103,7 +109,7 @@ PlatformWindow::PlatformWindow(QObject *parent) : QObject(parent)
 
 PlatformWindow::~PlatformWindow()
 {
-    // Messages still queued are deleted with the QObject, which answers the
+    // Calls still queued are deleted with the QObject, which releases the
     // senders waiting on them.
     std::lock_guard lock(live_mutex);
     live_windows.erase(this);
@@ -124,44 +130,55 @@ LRESULT PlatformWindow::window_proc(UINT message, WPARAM wparam, LPARAM lparam)
 
 bool PlatformWindow::event(QEvent *event)
 {
-    if (event->type() != message_event_type())
+    if (event->type() != call_event_type())
         return QObject::event(event);
-    auto *message = static_cast<MessageEvent *>(event);
-    if (!message->abandoned())
-        message->answer(window_proc(message->message, message->wparam, message->lparam));
+    static_cast<CallEvent *>(event)->run();
     return true;
 }
 
+// The window is captured as the call's target: a call runs only in that
+// window's own event handler, or directly while it is known to be alive.
 bool post_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return post_call(window, [=] { window->window_proc(message, wparam, lparam); });
+}
+
+LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+{
+    return send_call(window, [=] { return window->window_proc(message, wparam, lparam); }).value_or(0);
+}
+
+bool post_call(HWND window, std::function<void()> call)
 {
     std::lock_guard lock(live_mutex);
     if (!is_live(window))
         return false;
-    QCoreApplication::postEvent(window, new MessageEvent(message, wparam, lparam));
+    QCoreApplication::postEvent(window, new CallEvent(std::move(call)));
     return true;
 }
 
-LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam)
+bool send_call(HWND window, std::function<void()> call)
 {
     auto reply = std::make_shared<Reply>();
     {
         std::unique_lock live(live_mutex);
         if (!is_live(window))
-            return 0;
+            return false;
         if (window->thread() == QThread::currentThread()) {
             // Only this thread may destroy the window, and it is busy here.
             live.unlock();
-            return window->window_proc(message, wparam, lparam);
+            call();
+            return true;
         }
         if (shutting_down || !QCoreApplication::instance() || QCoreApplication::closingDown())
-            return 0;
-        QCoreApplication::postEvent(window, new MessageEvent(message, wparam, lparam, reply));
+            return false;
+        QCoreApplication::postEvent(window, new CallEvent(std::move(call), reply));
     }
     std::unique_lock lock(reply_mutex);
     reply_ready.wait(lock, [&] { return reply->done || shutting_down; });
     if (!reply->done)
         reply->abandoned = true;
-    return reply->result;
+    return reply->ran;
 }
 
 void set_message_shutdown(bool on)

@@ -1,5 +1,6 @@
-// Window messages between worker threads and a window on the UI thread:
-// order, results, and harmlessness once the window or the application goes.
+// Window messages and typed calls between worker threads and a window on the
+// UI thread: order, results, ownership of what a call carries, and
+// harmlessness once the window or the application goes.
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,6 +13,8 @@
 #include <functional>
 #include <future>
 #include <memory>
+#include <optional>
+#include <string>
 #include <thread>
 #include <utility>
 #include <vector>
@@ -202,6 +205,163 @@ TEST_F(WindowMessages, ShutdownReleasesWaitingSendersAndDropsTheirMessages)
     set_message_shutdown(false);
     QCoreApplication::processEvents();
     EXPECT_EQ(handled, 1) << "a released send was handled after all";
+}
+
+// What a call carries, and whether it is still alive: the queued call owns
+// it, so it goes with the call whether the call ran or was dropped.
+struct Payload {
+    std::shared_ptr<std::string> text = std::make_shared<std::string>("payload");
+    std::weak_ptr<std::string> watch() const { return text; }
+};
+
+TEST_F(WindowMessages, SendCallGivesTheCallsResultFromAnyThread)
+{
+    PlatformWindow window;
+    Qt::HANDLE call_thread = nullptr;
+    const auto note_thread = [&call_thread] { call_thread = QThread::currentThreadId(); };
+
+    EXPECT_EQ(send_call(&window, [&] {
+                  note_thread();
+                  return std::string("direct");
+              }),
+              std::optional<std::string>("direct"));
+    EXPECT_EQ(call_thread, QThread::currentThreadId()) << "the window's own thread calls directly";
+    EXPECT_TRUE(send_call(&window, note_thread)) << "a call without a result says that it ran";
+
+    call_thread = nullptr;
+    std::atomic<bool> done{false};
+    std::optional<std::vector<int>> numbers;
+    std::optional<std::unique_ptr<int>> owned;
+    bool ran = false;
+    std::thread worker([&] {
+        numbers = send_call(&window, [&] {
+            note_thread();
+            return std::vector<int>{1, 2, 3};
+        });
+        owned = send_call(&window, [] { return std::make_unique<int>(7); });
+        ran = send_call(&window, [] {});
+        done = true;
+    });
+    EXPECT_TRUE(process_events_until([&] { return done.load(); }));
+    worker.join();
+    EXPECT_EQ(numbers, std::make_optional(std::vector<int>{1, 2, 3}));
+    ASSERT_TRUE(owned && *owned);
+    EXPECT_EQ(**owned, 7);
+    EXPECT_TRUE(ran);
+    EXPECT_EQ(call_thread, QThread::currentThreadId()) << "called on the window's thread";
+}
+
+TEST_F(WindowMessages, PostedCallsAndMessagesRunInPostingOrderWithWhatTheyCarry)
+{
+    PlatformWindow window;
+    std::vector<std::string> ran;
+    window.on_message(WM_USER, [&](WPARAM wparam, LPARAM) -> LRESULT {
+        ran.push_back("message " + std::to_string(wparam));
+        return 0;
+    });
+    std::thread worker([&window, &ran] {
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_TRUE(post_message(&window, WM_USER, i, 0));
+            // The text is the call's own: the worker's copy is gone by then.
+            std::string text = "call " + std::to_string(i);
+            EXPECT_TRUE(post_call(&window, [&ran, text] { ran.push_back(text); }));
+        }
+    });
+    worker.join();
+    EXPECT_TRUE(process_events_until([&] { return ran.size() == 6; }));
+    EXPECT_EQ(ran, (std::vector<std::string>{"message 0", "call 0", "message 1", "call 1", "message 2",
+                                             "call 2"}));
+}
+
+TEST_F(WindowMessages, CallsToAGoneWindowAreDroppedWithWhatTheyCarry)
+{
+    auto *window = new PlatformWindow;
+    const HWND handle = window;
+    bool ran = false;
+    Payload posted;
+    const std::weak_ptr<std::string> posted_payload = posted.watch();
+    EXPECT_TRUE(post_call(handle, [&ran, payload = std::move(posted)] { ran = true; }));
+
+    // A sender waiting while the window goes is released; this thread
+    // handles no events meanwhile, so the call cannot run.
+    std::weak_ptr<std::string> sent_payload;
+    std::atomic<bool> queued{false};
+    auto answer = std::make_shared<std::optional<int>>(-1);
+    std::thread sender([&, answer] {
+        Payload sent;
+        sent_payload = sent.watch();
+        queued = true;
+        *answer = send_call(handle, [&ran, payload = std::move(sent)] {
+            ran = true;
+            return 1;
+        });
+    });
+    while (!queued)
+        std::this_thread::sleep_for(1ms);
+    std::this_thread::sleep_for(50ms);
+    delete window;
+    sender.join();
+
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_TRUE(posted_payload.expired()) << "a dropped posted call kept what it carried";
+    EXPECT_TRUE(sent_payload.expired()) << "a dropped sent call kept what it carried";
+    EXPECT_FALSE(post_call(handle, [&ran] { ran = true; }));
+    EXPECT_FALSE(send_call(handle, [&ran] { ran = true; }));
+    EXPECT_EQ(send_call(handle, [] { return 1; }), std::nullopt);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran);
+}
+
+TEST_F(WindowMessages, ShutdownReleasesAWaitingCallAndDropsIt)
+{
+    PlatformWindow window;
+    bool ran = false;
+    std::weak_ptr<std::string> payload_watch;
+    auto answer = std::make_shared<std::optional<int>>(-1);
+    std::thread sender([&window, &ran, &payload_watch, answer] {
+        Payload payload;
+        payload_watch = payload.watch();
+        *answer = send_call(&window, [&ran, payload = std::move(payload)] {
+            ran = true;
+            return 1;
+        });
+    });
+    std::this_thread::sleep_for(50ms);
+    EXPECT_EQ(*answer, std::make_optional(-1)) << "the call returned without running";
+    set_message_shutdown(true);
+    sender.join();
+    EXPECT_EQ(*answer, std::nullopt);
+    EXPECT_TRUE(worker_finishes([&window] { EXPECT_FALSE(send_call(&window, [] {})); }, 2s))
+        << "a call after the shutdown began waited";
+
+    set_message_shutdown(false);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(ran) << "a released call ran after all";
+    EXPECT_TRUE(payload_watch.expired()) << "the dropped call kept what it carried";
+}
+
+// A call that runs an event loop of its own, as a dialog does, may outlast
+// its sender: the window closes meanwhile and the shutdown releases the
+// sender. What the call then returns goes into storage the call owns, never
+// into the gone sender's frame (the sanitizer build would see that).
+TEST_F(WindowMessages, ACallThatOutlastsItsSenderWritesOnlyWhatItOwns)
+{
+    PlatformWindow window;
+    std::atomic<bool> sender_returned{false};
+    std::optional<std::string> answer = "not yet";
+    bool finished = false;
+    std::thread sender([&] {
+        answer = send_call(&window, [&] {
+            set_message_shutdown(true);  // the window closes while the call runs
+            EXPECT_TRUE(process_events_until([&] { return sender_returned.load(); }));
+            finished = true;
+            return std::string(1000, 'x');
+        });
+        sender_returned = true;
+    });
+    EXPECT_TRUE(process_events_until([&] { return finished; }));
+    sender.join();
+    EXPECT_EQ(answer, std::nullopt) << "the released sender was given a result";
 }
 
 TEST_F(WindowMessages, ApplicationQuitBeginsTheShutdown)
