@@ -163,7 +163,7 @@ MainWindow::MainWindow(QWidget *parent)
     set_up_source_list();
     set_up_output_settings();
     connect_commands();
-    connect_batch_messages();
+    connect_progress_messages();
     settings_.valid = 0;
 }
 

@@ -107,7 +107,7 @@ private:
 
     // Convert and the batch (main_window_batch.cpp).
     void convert_command();
-    void connect_batch_messages();
+    void connect_progress_messages();
     void stop_batch_for_closing();
     bool begin_row(int row_id) override;
     std::optional<ConversionSettings> current_settings() override;
