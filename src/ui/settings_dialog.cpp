@@ -92,15 +92,6 @@ const char group_style[] =
     "QGroupBox::title { subcontrol-origin: padding; subcontrol-position: top left;"
     " left: 9px; top: 5px; }";
 
-// The audio lists that "No Audio" switches off.
-const Control audio_parameter_lists[] = {Control::sample_rate_list, Control::audio_bitrate_list,
-                                         Control::channel_list};
-
-// The controls that a format without video codecs switches off.
-const Control video_controls[] = {Control::video_codec_list, Control::frame_rate_list,
-                                  Control::frame_size_list, Control::width_field,
-                                  Control::height_field, Control::video_bitrate_field};
-
 QString text_of(const char *text)
 {
     return QString::fromUtf8(text);
@@ -153,6 +144,15 @@ void set_selected_text(char (&field)[N], const QComboBox *list)
 int32_t number_in(const QLineEdit *field)
 {
     return leading_integer(field->text().toStdString());
+}
+
+// The field's up-down control steps within the bounds, and the field caps
+// what is typed at the upper one.
+void set_bounds(CappedNumberEdit *field, UpDownControl *arrows, int32_t minimum, int32_t maximum)
+{
+    field->set_lower_bound(minimum);
+    field->set_upper_bound(maximum);
+    arrows->set_range(minimum, maximum);
 }
 
 // The dialog's own control classes: skinned buttons and capped number fields.
@@ -208,6 +208,7 @@ SettingsDialog::SettingsDialog(const std::string &category, const std::string &f
 void SettingsDialog::create_controls()
 {
     create_template_controls(this, settings_rows, create_settings_control);
+    resolve_controls();
     for (const ButtonPictures &pictures : button_pictures)
         find_control_as<SkinButton>(this, pictures.button)
             ->set_pictures(pictures.normal, pictures.pressed, pictures.hover);
@@ -216,30 +217,46 @@ void SettingsDialog::create_controls()
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
     }
-    field(Control::video_bitrate_field)->set_digits_only(true);
+    video_bitrate_->set_digits_only(true);
     for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
         group->setStyleSheet(QString::fromLatin1(group_style));
-    for (Control number : {Control::width_field, Control::height_field})
-        field(number)->installEventFilter(this);
+    for (CappedNumberEdit *size_field : {width_, height_})
+        size_field->installEventFilter(this);
+}
+
+void SettingsDialog::resolve_controls()
+{
+    const auto list = [this](Control number) { return find_control_as<QComboBox>(this, number); };
+    const auto field = [this](Control number) { return find_control_as<CappedNumberEdit>(this, number); };
+    const auto arrows = [this](Control number) { return find_control_as<UpDownControl>(this, number); };
+    presets_ = list(Control::preset_list);
+    video_codecs_ = list(Control::video_codec_list);
+    frame_sizes_ = list(Control::frame_size_list);
+    width_ = field(Control::width_field);
+    width_arrows_ = arrows(Control::width_up_down);
+    height_ = field(Control::height_field);
+    height_arrows_ = arrows(Control::height_up_down);
+    video_bitrate_ = field(Control::video_bitrate_field);
+    video_bitrate_arrows_ = arrows(Control::video_bitrate_up_down);
+    frame_rates_ = list(Control::frame_rate_list);
+    aspects_ = list(Control::aspect_list);
+    audio_codecs_ = list(Control::audio_codec_list);
+    sample_rates_ = list(Control::sample_rate_list);
+    audio_bitrates_ = list(Control::audio_bitrate_list);
+    channels_ = list(Control::channel_list);
 }
 
 void SettingsDialog::connect_controls()
 {
-    connect(list(Control::video_codec_list), &QComboBox::activated, this,
-            &SettingsDialog::video_codec_chosen);
-    connect(list(Control::audio_codec_list), &QComboBox::activated, this,
-            &SettingsDialog::audio_codec_chosen);
-    connect(list(Control::preset_list), &QComboBox::activated, this, &SettingsDialog::show_preset);
-    connect(list(Control::sample_rate_list), &QComboBox::activated, this,
-            &SettingsDialog::rebuild_audio_bitrates);
-    connect(list(Control::channel_list), &QComboBox::activated, this,
-            &SettingsDialog::rebuild_audio_bitrates);
-    connect(list(Control::frame_size_list), &QComboBox::activated, this,
-            &SettingsDialog::frame_size_chosen);
+    connect(video_codecs_, &QComboBox::activated, this, &SettingsDialog::video_codec_chosen);
+    connect(audio_codecs_, &QComboBox::activated, this, &SettingsDialog::audio_codec_chosen);
+    connect(presets_, &QComboBox::activated, this, &SettingsDialog::show_preset);
+    connect(sample_rates_, &QComboBox::activated, this, &SettingsDialog::rebuild_audio_bitrates);
+    connect(channels_, &QComboBox::activated, this, &SettingsDialog::rebuild_audio_bitrates);
+    connect(frame_sizes_, &QComboBox::activated, this, &SettingsDialog::frame_size_chosen);
     // An arrow changes the size as typing does.
-    for (Control number : {Control::width_up_down, Control::height_up_down})
-        connect(find_control_as<UpDownControl>(this, number), &UpDownControl::stepped, this,
-                &SettingsDialog::check_custom_size);
+    for (UpDownControl *arrows : {width_arrows_, height_arrows_})
+        connect(arrows, &UpDownControl::stepped, this, &SettingsDialog::check_custom_size);
     connect(find_control_as<QPushButton>(this, Control::ok_button), &QPushButton::clicked, this,
             &SettingsDialog::accept);
     connect(find_control_as<QPushButton>(this, Control::cancel_button), &QPushButton::clicked, this,
@@ -253,8 +270,8 @@ void SettingsDialog::fill_aspect_list()
     QStringList items;
     for (const char *item : aspect_ratio_items)
         items.append(text_of(item));
-    replace_items(list(Control::aspect_list), items);
-    list(Control::aspect_list)->setCurrentIndex(0);
+    replace_items(aspects_, items);
+    aspects_->setCurrentIndex(0);
 }
 
 void SettingsDialog::fill_preset_list()
@@ -262,11 +279,10 @@ void SettingsDialog::fill_preset_list()
     QStringList names;
     for (const ProfilePreset &preset : catalogue_.presets)
         names.append(text_of(preset.name));
-    QComboBox *presets = list(Control::preset_list);
-    replace_items(presets, names);
+    replace_items(presets_, names);
     if (catalogue_.presets.empty())
         return;
-    presets->setCurrentIndex(0);
+    presets_->setCurrentIndex(0);
     show_preset(0);
 }
 
@@ -276,14 +292,14 @@ void SettingsDialog::show_preset(int position)
         return;
     const ProfilePreset &preset = catalogue_.presets[position];
     // A preset's own aspect ratio is not shown.
-    list(Control::aspect_list)->setCurrentIndex(0);
+    aspects_->setCurrentIndex(0);
     show_codec_lists(preset);
     refill_audio_lists();
     refill_video_lists();
-    field(Control::video_bitrate_field)->setText(QString::number(preset.video_bitrate));
+    video_bitrate_->setText(QString::number(preset.video_bitrate));
     show_audio_choices(preset);
     show_frame_size(preset);
-    select_item_beginning_with(list(Control::frame_rate_list), text_of(preset.frame_rate));
+    select_item_beginning_with(frame_rates_, text_of(preset.frame_rate));
     for (const char *container : fixed_containers) {
         if (container_name_ == container)
             lock_all_but_preset_and_aspect();
@@ -292,173 +308,161 @@ void SettingsDialog::show_preset(int position)
 
 void SettingsDialog::show_codec_lists(const ProfilePreset &preset)
 {
-    QComboBox *audio_codecs = list(Control::audio_codec_list);
-    QComboBox *video_codecs = list(Control::video_codec_list);
-    replace_items(audio_codecs, codec_names_of(catalogue_.audio_profiles));
-    replace_items(video_codecs, codec_names_of(catalogue_.video_profiles));
+    replace_items(audio_codecs_, codec_names_of(catalogue_.audio_profiles));
+    replace_items(video_codecs_, codec_names_of(catalogue_.video_profiles));
     const bool has_video = !catalogue_.video_profiles.empty();
     enable_video_controls(has_video);
     if (has_video)
-        select_item_beginning_with(video_codecs, text_of(preset.video_codec));
-    select_item_beginning_with(audio_codecs, text_of(preset.audio_codec));
+        select_item_beginning_with(video_codecs_, text_of(preset.video_codec));
+    select_item_beginning_with(audio_codecs_, text_of(preset.audio_codec));
 }
 
 void SettingsDialog::show_audio_choices(const ProfilePreset &preset)
 {
-    select_item_beginning_with(list(Control::sample_rate_list), text_of(preset.sample_rate));
-    select_item_beginning_with(list(Control::channel_list), text_of(preset.channels));
+    select_item_beginning_with(sample_rates_, text_of(preset.sample_rate));
+    select_item_beginning_with(channels_, text_of(preset.channels));
     rebuild_audio_bitrates();
-    select_item_beginning_with(list(Control::audio_bitrate_list), text_of(preset.audio_bitrate));
+    select_item_beginning_with(audio_bitrates_, text_of(preset.audio_bitrate));
 }
 
 void SettingsDialog::show_frame_size(const ProfilePreset &preset)
 {
-    QComboBox *frame_sizes = list(Control::frame_size_list);
     if (preset.width == 0) {
-        select_item_beginning_with(frame_sizes, text_of(original_item));
-        field(Control::width_field)->setText(QStringLiteral("0"));
-        field(Control::height_field)->setText(QStringLiteral("0"));
+        select_item_beginning_with(frame_sizes_, text_of(original_item));
+        width_->setText(QStringLiteral("0"));
+        height_->setText(QStringLiteral("0"));
         return;
     }
     const QString size = QStringLiteral("%1x%2").arg(preset.width).arg(preset.height);
-    if (select_item_beginning_with(frame_sizes, size) < 0)
-        select_item_beginning_with(frame_sizes, text_of(custom_item));
-    field(Control::width_field)->setText(QString::number(preset.width));
-    field(Control::height_field)->setText(QString::number(preset.height));
+    if (select_item_beginning_with(frame_sizes_, size) < 0)
+        select_item_beginning_with(frame_sizes_, text_of(custom_item));
+    width_->setText(QString::number(preset.width));
+    height_->setText(QString::number(preset.height));
 }
 
 void SettingsDialog::enable_video_controls(bool enabled)
 {
-    for (Control number : video_controls)
-        find_control(this, number)->setEnabled(enabled);
+    for (QWidget *control : video_controls())
+        control->setEnabled(enabled);
 }
 
 void SettingsDialog::lock_all_but_preset_and_aspect()
 {
     enable_video_controls(false);
-    list(Control::audio_codec_list)->setEnabled(false);
-    for (Control number : audio_parameter_lists)
-        list(number)->setEnabled(false);
+    audio_codecs_->setEnabled(false);
+    for (QComboBox *list : audio_parameter_lists())
+        list->setEnabled(false);
 }
 
 void SettingsDialog::refill_video_lists()
 {
-    QComboBox *frame_sizes = list(Control::frame_size_list);
-    QComboBox *frame_rates = list(Control::frame_rate_list);
-    frame_sizes->clear();
-    frame_rates->clear();
-    const QString codec = selected_text(list(Control::video_codec_list));
+    frame_sizes_->clear();
+    frame_rates_->clear();
+    const QString codec = selected_text(video_codecs_);
     for (const VideoCodecProfile &profile : catalogue_.video_profiles) {
         if (codec != text_of(profile.codec))
             continue;
-        replace_items(frame_sizes, items_of(profile.frame_sizes));
-        replace_items(frame_rates, items_of(profile.frame_rates));
-        set_bounds(Control::video_bitrate_field, profile.min_bitrate, profile.max_bitrate);
-        set_bounds(Control::width_field, profile.min_width, profile.max_width);
-        set_bounds(Control::height_field, profile.min_height, profile.max_height);
+        replace_items(frame_sizes_, items_of(profile.frame_sizes));
+        replace_items(frame_rates_, items_of(profile.frame_rates));
+        set_bounds(video_bitrate_, video_bitrate_arrows_, profile.min_bitrate, profile.max_bitrate);
+        set_bounds(width_, width_arrows_, profile.min_width, profile.max_width);
+        set_bounds(height_, height_arrows_, profile.min_height, profile.max_height);
         return;
     }
 }
 
 void SettingsDialog::refill_audio_lists()
 {
-    const QString codec = selected_text(list(Control::audio_codec_list));
+    const QString codec = selected_text(audio_codecs_);
     const bool no_audio = codec == text_of(no_audio_codec);
-    for (Control number : audio_parameter_lists)
-        list(number)->setEnabled(!no_audio);
+    for (QComboBox *list : audio_parameter_lists())
+        list->setEnabled(!no_audio);
     // The lists keep what they held, to come back with the next codec.
     if (no_audio)
         return;
-    QComboBox *sample_rates = list(Control::sample_rate_list);
-    QComboBox *channels = list(Control::channel_list);
-    sample_rates->clear();
-    channels->clear();
+    sample_rates_->clear();
+    channels_->clear();
     for (const AudioCodecProfile &profile : catalogue_.audio_profiles) {
         if (codec != text_of(profile.codec))
             continue;
-        replace_items(sample_rates, items_of(profile.sample_rates));
-        replace_items(channels, items_of(profile.channel_modes));
+        replace_items(sample_rates_, items_of(profile.sample_rates));
+        replace_items(channels_, items_of(profile.channel_modes));
         return;
     }
 }
 
 void SettingsDialog::rebuild_audio_bitrates()
 {
-    QComboBox *sample_rates = list(Control::sample_rate_list);
-    QComboBox *channels = list(Control::channel_list);
-    if (sample_rates->currentIndex() < 0 || channels->currentIndex() < 0)
+    if (sample_rates_->currentIndex() < 0 || channels_->currentIndex() < 0)
         return;
     const std::vector<std::string> bitrates = build_audio_bitrate_list(
-        selected_text(list(Control::audio_codec_list)).toUtf8().constData(),
-        sample_rates->currentText().toUtf8().constData(), channels->currentText().toUtf8().constData());
-    QComboBox *bitrate_list = list(Control::audio_bitrate_list);
-    replace_items(bitrate_list, items_of(bitrates));
-    bitrate_list->setCurrentIndex(bitrate_list->count() - 1);
+        selected_text(audio_codecs_).toUtf8().constData(),
+        sample_rates_->currentText().toUtf8().constData(), channels_->currentText().toUtf8().constData());
+    replace_items(audio_bitrates_, items_of(bitrates));
+    audio_bitrates_->setCurrentIndex(audio_bitrates_->count() - 1);
 }
 
 void SettingsDialog::video_codec_chosen()
 {
-    const int frame_size = list(Control::frame_size_list)->currentIndex();
-    const int frame_rate = list(Control::frame_rate_list)->currentIndex();
+    const int frame_size = frame_sizes_->currentIndex();
+    const int frame_rate = frame_rates_->currentIndex();
     refill_video_lists();
-    select_position(list(Control::frame_size_list), frame_size);
-    select_position(list(Control::frame_rate_list), frame_rate);
+    select_position(frame_sizes_, frame_size);
+    select_position(frame_rates_, frame_rate);
 }
 
 void SettingsDialog::audio_codec_chosen()
 {
-    const int sample_rate = list(Control::sample_rate_list)->currentIndex();
-    const int channels = list(Control::channel_list)->currentIndex();
+    const int sample_rate = sample_rates_->currentIndex();
+    const int channels = channels_->currentIndex();
     refill_audio_lists();
-    select_position(list(Control::sample_rate_list), sample_rate);
-    select_position(list(Control::channel_list), channels);
+    select_position(sample_rates_, sample_rate);
+    select_position(channels_, channels);
     // The bitrates of the previous codec may not suit the new one (PCM has
     // a single rate). "No Audio" leaves the switched-off lists as they were.
-    if (selected_text(list(Control::audio_codec_list)) != text_of(no_audio_codec))
+    if (selected_text(audio_codecs_) != text_of(no_audio_codec))
         rebuild_audio_bitrates();
 }
 
 void SettingsDialog::frame_size_chosen()
 {
-    const QString item = selected_text(list(Control::frame_size_list));
+    const QString item = selected_text(frame_sizes_);
     if (item == text_of(custom_item))
         return;
     if (item == text_of(original_item)) {
-        field(Control::width_field)->setText(QStringLiteral("0"));
-        field(Control::height_field)->setText(QStringLiteral("0"));
+        width_->setText(QStringLiteral("0"));
+        height_->setText(QStringLiteral("0"));
         return;
     }
     const FrameSizeText size = split_frame_size(item.toStdString());
-    field(Control::width_field)->setText(QString::fromStdString(size.width));
-    field(Control::height_field)->setText(QString::fromStdString(size.height));
+    width_->setText(QString::fromStdString(size.width));
+    height_->setText(QString::fromStdString(size.height));
 }
 
 void SettingsDialog::check_custom_size()
 {
-    QComboBox *frame_sizes = list(Control::frame_size_list);
-    QString selected = selected_text(frame_sizes);
+    QString selected = selected_text(frame_sizes_);
     // "Original" stands for 0 by 0, which is what its fields show.
     if (selected == text_of(original_item))
         selected = QStringLiteral("0x0");
-    const QString typed = field(Control::width_field)->text() + QLatin1Char('x') +
-                          field(Control::height_field)->text();
+    const QString typed = width_->text() + QLatin1Char('x') + height_->text();
     if (typed != selected)
-        select_item_beginning_with(frame_sizes, text_of(custom_item));
+        select_item_beginning_with(frame_sizes_, text_of(custom_item));
 }
 
 void SettingsDialog::accept()
 {
     result_ = ProfilePreset{};
-    set_selected_text(result_.video_codec, list(Control::video_codec_list));
-    set_selected_text(result_.audio_codec, list(Control::audio_codec_list));
-    result_.width = number_in(field(Control::width_field));
-    result_.height = number_in(field(Control::height_field));
-    result_.video_bitrate = number_in(field(Control::video_bitrate_field));
-    set_selected_text(result_.frame_rate, list(Control::frame_rate_list));
-    set_selected_text(result_.sample_rate, list(Control::sample_rate_list));
-    set_selected_text(result_.audio_bitrate, list(Control::audio_bitrate_list));
-    set_selected_text(result_.channels, list(Control::channel_list));
-    set_selected_text(result_.aspect_ratio, list(Control::aspect_list));
+    set_selected_text(result_.video_codec, video_codecs_);
+    set_selected_text(result_.audio_codec, audio_codecs_);
+    result_.width = number_in(width_);
+    result_.height = number_in(height_);
+    result_.video_bitrate = number_in(video_bitrate_);
+    set_selected_text(result_.frame_rate, frame_rates_);
+    set_selected_text(result_.sample_rate, sample_rates_);
+    set_selected_text(result_.audio_bitrate, audio_bitrates_);
+    set_selected_text(result_.channels, channels_);
+    set_selected_text(result_.aspect_ratio, aspects_);
     result_.confirmed = 1;
     QDialog::accept();
 }
@@ -466,7 +470,7 @@ void SettingsDialog::accept()
 bool SettingsDialog::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::FocusOut &&
-        (watched == field(Control::width_field) || watched == field(Control::height_field)))
+        (watched == width_ || watched == height_))
         check_custom_size();
     return QDialog::eventFilter(watched, event);
 }
@@ -476,27 +480,14 @@ void SettingsDialog::paintEvent(QPaintEvent *)
     paint_skinned_window(this, background_picture);
 }
 
-// The field's up-down control steps within the bounds, and the field caps
-// what is typed at the upper one.
-void SettingsDialog::set_bounds(Control number, int32_t minimum, int32_t maximum)
+std::array<QComboBox *, 3> SettingsDialog::audio_parameter_lists() const
 {
-    CappedNumberEdit *number_field = field(number);
-    number_field->set_lower_bound(minimum);
-    number_field->set_upper_bound(maximum);
-    for (UpDownControl *up_down : findChildren<UpDownControl *>(Qt::FindDirectChildrenOnly)) {
-        if (up_down->buddy() == number_field)
-            up_down->set_range(minimum, maximum);
-    }
+    return {sample_rates_, audio_bitrates_, channels_};
 }
 
-QComboBox *SettingsDialog::list(Control number) const
+std::array<QWidget *, 6> SettingsDialog::video_controls() const
 {
-    return find_control_as<QComboBox>(this, number);
-}
-
-CappedNumberEdit *SettingsDialog::field(Control number) const
-{
-    return find_control_as<CappedNumberEdit>(this, number);
+    return {video_codecs_, frame_rates_, frame_sizes_, width_, height_, video_bitrate_};
 }
 
 std::optional<ProfilePreset> run_settings_dialog(QWidget *owner, const std::string &category,

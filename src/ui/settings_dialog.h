@@ -7,6 +7,7 @@
 #include <QDialog>
 #include <QSize>
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,8 +15,10 @@
 
 #include "profiles/profile_catalogue.h"
 
-class QComboBox;
 class CappedNumberEdit;
+class QComboBox;
+class QWidget;
+class UpDownControl;
 
 class SettingsDialog : public QDialog {
     Q_OBJECT
@@ -74,6 +77,7 @@ private:
                    QWidget *parent);
 
     void create_controls();
+    void resolve_controls();
     void connect_controls();
     void fill_aspect_list();
     void fill_preset_list();
@@ -93,11 +97,29 @@ private:
     void frame_size_chosen();
     void check_custom_size();
 
-    QComboBox *list(Control number) const;
-    CappedNumberEdit *field(Control number) const;
-    void set_bounds(Control number, int32_t minimum, int32_t maximum);
+    // The lists that "No Audio" switches off.
+    std::array<QComboBox *, 3> audio_parameter_lists() const;
+    // The controls that a format without video codecs switches off.
+    std::array<QWidget *, 6> video_controls() const;
 
     std::string container_name_;
+    // The controls the dialog fills and reads, resolved once they are made.
+    QComboBox *presets_ = nullptr;
+    QComboBox *video_codecs_ = nullptr;
+    QComboBox *frame_sizes_ = nullptr;
+    CappedNumberEdit *width_ = nullptr;
+    UpDownControl *width_arrows_ = nullptr;
+    CappedNumberEdit *height_ = nullptr;
+    UpDownControl *height_arrows_ = nullptr;
+    CappedNumberEdit *video_bitrate_ = nullptr;
+    UpDownControl *video_bitrate_arrows_ = nullptr;
+    QComboBox *frame_rates_ = nullptr;
+    QComboBox *aspects_ = nullptr;
+    QComboBox *audio_codecs_ = nullptr;
+    QComboBox *sample_rates_ = nullptr;
+    QComboBox *audio_bitrates_ = nullptr;
+    QComboBox *channels_ = nullptr;
+
     ProfileCatalogue catalogue_;
     ProfilePreset result_{};
 };
