@@ -36,8 +36,6 @@
 
 namespace {
 
-enum : int { folder_field = 1001, convert_button = 1018, format_list = 1033, category_list = 1035 };
-
 constexpr int tick_milliseconds = 5;
 
 struct Settings {
@@ -93,8 +91,8 @@ void close_completion_dialogs()
 void run_batch(MainWindow &window, int category, int format,
                const std::function<void()> &on_tick = {})
 {
-    find_control_as<QComboBox>(&window, category_list)->setCurrentIndex(category);
-    find_control_as<QComboBox>(&window, format_list)->setCurrentIndex(format);
+    find_control_as<QComboBox>(&window, MainWindow::category_list)->setCurrentIndex(category);
+    find_control_as<QComboBox>(&window, MainWindow::format_list)->setCurrentIndex(format);
     QTimer ticks;
     QObject::connect(&ticks, &QTimer::timeout, [&] {
         close_completion_dialogs();
@@ -103,7 +101,7 @@ void run_batch(MainWindow &window, int category, int format,
     });
     ticks.setTimerType(Qt::PreciseTimer);
     ticks.start(tick_milliseconds);
-    auto *convert = find_control_as<QPushButton>(&window, convert_button);
+    auto *convert = find_control_as<QPushButton>(&window, MainWindow::convert_button);
     convert->click();
     while (window.batch_running() || !convert->isEnabled())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
@@ -184,7 +182,8 @@ int main(int argc, char **argv)
     TemporaryFolder output;
     MainWindow window;
     window.show();
-    find_control_as<QLineEdit>(&window, folder_field)->setText(QString::fromStdString(output.file("")));
+    find_control_as<QLineEdit>(&window, MainWindow::output_folder_field)
+        ->setText(QString::fromStdString(output.file("")));
     measure_stalls(window, settings.video_files);
     measure_memory(window, settings.short_files);
     return 0;

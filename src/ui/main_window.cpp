@@ -31,52 +31,35 @@
 
 namespace {
 
-enum : int {
-    output_folder_field = 1001,
-    description_text = 1002,
-    help_button = 1006,
-    about_button = 1007,
-    source_list_view = 1015,
-    convert_button = 1018,
-    advanced_button = 1024,
-    format_list = 1033,
-    browse_button = 1034,
-    category_list = 1035,
-    close_button = 1046,
-    minimise_button = 1047,
-    source_group = 1048,
-    output_group = 1049,
-    add_file_button = 3,
-    remove_button = 4,
-};
+using Control = MainWindow::Control;
 
 const TemplateRow main_window_rows[] = {
-    {minimise_button, ControlKind::PushButton, nullptr, 362, 0, 14, 14},
-    {close_button, ControlKind::PushButton, nullptr, 383, 0, 32, 14},
-    {help_button, ControlKind::PushButton, nullptr, 222, 31, 50, 14},
-    {about_button, ControlKind::PushButton, nullptr, 281, 30, 50, 14},
+    {Control::minimise_button, ControlKind::PushButton, nullptr, 362, 0, 14, 14},
+    {Control::close_button, ControlKind::PushButton, nullptr, 383, 0, 32, 14},
+    {Control::help_button, ControlKind::PushButton, nullptr, 222, 31, 50, 14},
+    {Control::about_button, ControlKind::PushButton, nullptr, 281, 30, 50, 14},
     {-1, ControlKind::EtchedLine, nullptr, 10, 57, 405, 1, true},
-    {description_text, ControlKind::StaticText,
+    {Control::description_text, ControlKind::StaticText,
      "Quorvane is an easy-to-use media conversion application, which allows you to convert "
      "video and audio files among MP4, FLV, AVI, WMV, MPG, RM, MOV, MP3, AAC, WMA, etc.",
      18, 63, 385, 20},
-    {source_group, ControlKind::GroupBox, nullptr, 18, 86, 385, 102},
+    {Control::source_group, ControlKind::GroupBox, nullptr, 18, 86, 385, 102},
     {-1, ControlKind::StaticText, "1. Import your audio or video files with drag and drop", 27, 86,
      183, 8},
-    {source_list_view, ControlKind::ListView, nullptr, 28, 100, 301, 80},
-    {add_file_button, ControlKind::PushButton, "Add File", 336, 100, 52, 17},
-    {remove_button, ControlKind::PushButton, "Remove", 336, 124, 52, 17},
-    {output_group, ControlKind::GroupBox, nullptr, 18, 198, 386, 70},
+    {Control::source_list_view, ControlKind::ListView, nullptr, 28, 100, 301, 80},
+    {Control::add_file_button, ControlKind::PushButton, "Add File", 336, 100, 52, 17},
+    {Control::remove_button, ControlKind::PushButton, "Remove", 336, 124, 52, 17},
+    {Control::output_group, ControlKind::GroupBox, nullptr, 18, 198, 386, 70},
     {-1, ControlKind::StaticText, "2. Output settings", 27, 198, 61, 11},
     {-1, ControlKind::StaticText, "Mode:", 40, 214, 24, 14},
-    {category_list, ControlKind::DropDownList, nullptr, 71, 212, 202, 12},
+    {Control::category_list, ControlKind::DropDownList, nullptr, 71, 212, 202, 12},
     {-1, ControlKind::StaticText, "Format:", 34, 231, 30, 14},
-    {format_list, ControlKind::DropDownList, nullptr, 71, 229, 202, 12},
-    {advanced_button, ControlKind::PushButton, "Advanced", 279, 224, 88, 17},
+    {Control::format_list, ControlKind::DropDownList, nullptr, 71, 229, 202, 12},
+    {Control::advanced_button, ControlKind::PushButton, "Advanced", 279, 224, 88, 17},
     {-1, ControlKind::StaticText, "Save to:", 32, 249, 30, 12},
-    {output_folder_field, ControlKind::Edit, nullptr, 71, 247, 270, 14},
-    {browse_button, ControlKind::PushButton, "...", 345, 247, 14, 14},
-    {convert_button, ControlKind::PushButton, "Convert", 159, 276, 73, 20},
+    {Control::output_folder_field, ControlKind::Edit, nullptr, 71, 247, 270, 14},
+    {Control::browse_button, ControlKind::PushButton, "...", 345, 247, 14, 14},
+    {Control::convert_button, ControlKind::PushButton, "Convert", 159, 276, 73, 20},
 };
 
 // The bitmap buttons: their skin pictures and the size of those pictures,
@@ -87,11 +70,15 @@ struct PictureButton {
     QSize size;
 };
 const PictureButton picture_buttons[] = {
-    {minimise_button, 173, 171, 172, {30, 22}},   {close_button, 175, 176, 174, {48, 22}},
-    {help_button, 136, 137, 137, {60, 55}},       {about_button, 132, 133, 133, {60, 55}},
-    {add_file_button, 169, 166, 166, {90, 27}},   {remove_button, 170, 168, 168, {90, 27}},
-    {advanced_button, 164, 162, 162, {131, 31}},  {convert_button, 165, 163, 163, {131, 31}},
-    {browse_button, 178, 179, 179, {31, 22}},
+    {Control::minimise_button, 173, 171, 172, {30, 22}},
+    {Control::close_button, 175, 176, 174, {48, 22}},
+    {Control::help_button, 136, 137, 137, {60, 55}},
+    {Control::about_button, 132, 133, 133, {60, 55}},
+    {Control::add_file_button, 169, 166, 166, {90, 27}},
+    {Control::remove_button, 170, 168, 168, {90, 27}},
+    {Control::advanced_button, 164, 162, 162, {131, 31}},
+    {Control::convert_button, 165, 163, 163, {131, 31}},
+    {Control::browse_button, 178, 179, 179, {31, 22}},
 };
 
 // The Help and About pictures sit in the skin's header, not where the rows
@@ -111,7 +98,7 @@ enum : int { window_icon = 138, row_image = 144, background_picture = 157 };
 // standard controls for the rest.
 QWidget *create_skinned_control(const TemplateRow &row, QWidget *parent)
 {
-    if (row.number == source_list_view)
+    if (row.number == Control::source_list_view)
         return new SourceListView(parent);
     for (const PictureButton &picture : picture_buttons) {
         if (picture.number != row.number)

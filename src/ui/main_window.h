@@ -34,6 +34,26 @@ public:
     // The size of the skin's background picture, which the window takes.
     static constexpr QSize window_size{632, 506};
 
+    // The numbers of its controls.
+    enum Control : int {
+        output_folder_field = 1001,
+        description_text = 1002,
+        help_button = 1006,
+        about_button = 1007,
+        source_list_view = 1015,
+        convert_button = 1018,
+        advanced_button = 1024,
+        format_list = 1033,
+        browse_button = 1034,
+        category_list = 1035,
+        close_button = 1046,
+        minimise_button = 1047,
+        source_group = 1048,
+        output_group = 1049,
+        add_file_button = 3,
+        remove_button = 4,
+    };
+
     explicit MainWindow(QWidget *parent = nullptr);
     // Ends a running batch first, as closing does.
     ~MainWindow() override;

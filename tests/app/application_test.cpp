@@ -49,7 +49,7 @@ TEST(Application, RunEndsWhenTheMainWindowClosesAndLogsBothLines)
             return;
         user->deleteLater();
         user->stop();
-        find_control_as<QPushButton>(window, 1046)->click();
+        find_control_as<QPushButton>(window, MainWindow::close_button)->click();
     });
     user->start(20);
     QTimer stuck;  // a run that does not end fails the test instead of hanging it

@@ -37,8 +37,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-enum : int { convert_button = 1018, format_list = 1033, category_list = 1035, folder_field = 1001 };
-
 // A WAV clip long enough that its conversion is still running when the
 // test acts on it.
 std::string long_wav_clip()
@@ -66,10 +64,10 @@ protected:
         set_up_engine_host();
         window = std::make_unique<MainWindow>();
         window->show();
-        find_control_as<QComboBox>(window.get(), category_list)->setCurrentIndex(1);
-        ASSERT_EQ(find_control_as<QComboBox>(window.get(), format_list)->currentText(),
+        find_control_as<QComboBox>(window.get(), MainWindow::category_list)->setCurrentIndex(1);
+        ASSERT_EQ(find_control_as<QComboBox>(window.get(), MainWindow::format_list)->currentText(),
                   "MP3 Files (*.mp3)");
-        find_control_as<QLineEdit>(window.get(), folder_field)->setText(QString::fromStdString(output.path()));
+        folder_field()->setText(QString::fromStdString(output.path()));
         QObject::connect(&window->source_list(), &QAbstractItemModel::dataChanged, window.get(),
                          [this](const QModelIndex &top, const QModelIndex &bottom) {
                              note_progress(top.row(), bottom.row(), top.column(), bottom.column());
@@ -81,7 +79,8 @@ protected:
         window.reset();
     }
 
-    QPushButton *convert() { return find_control_as<QPushButton>(window.get(), convert_button); }
+    QPushButton *convert() { return find_control_as<QPushButton>(window.get(), MainWindow::convert_button); }
+    QLineEdit *folder_field() { return find_control_as<QLineEdit>(window.get(), MainWindow::output_folder_field); }
 
     std::vector<std::string> statuses() const
     {
@@ -245,7 +244,7 @@ TEST_F(Converting, RefusesAnEmptyListAndAnOutputFolderThatIsNoFolder)
         window->source_list().removeRows(0, window->source_list().rowCount());
         if (c.with_rows)
             window->add_files({QString::fromStdString(clip_wav_pcm())});
-        find_control_as<QLineEdit>(window.get(), folder_field)->setText(QString::fromStdString(c.folder));
+        folder_field()->setText(QString::fromStdString(c.folder));
         convert()->click();
         ASSERT_TRUE(process_events_until([&] { return convert()->isEnabled(); })) << c.name;
         EXPECT_EQ(desktop.box_lines(), (std::vector<std::string>{c.message})) << c.name;

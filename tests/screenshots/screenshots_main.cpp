@@ -106,10 +106,10 @@ void show_batch_in_progress(MainWindow &window)
     rows.end_conversion(rows.id_at(0), QStringLiteral("Done"));
     rows.begin_conversion(rows.id_at(1));
     rows.show_percent(rows.id_at(1), 45);
-    auto *list = find_control_as<QAbstractItemView>(&window, 1015);
+    auto *list = find_control_as<QAbstractItemView>(&window, MainWindow::source_list_view);
     list->selectionModel()->setCurrentIndex(rows.index(1, 0), QItemSelectionModel::Select |
                                                                    QItemSelectionModel::Rows);
-    find_control_as<QLineEdit>(&window, 1001)->setText(QString::fromLatin1(media_folder) +
+    find_control_as<QLineEdit>(&window, MainWindow::output_folder_field)->setText(QString::fromLatin1(media_folder) +
                                                        QStringLiteral("/Converted"));
 }
 

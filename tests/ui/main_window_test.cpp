@@ -33,6 +33,8 @@
 
 namespace {
 
+using Control = MainWindow::Control;
+
 class ShownMainWindow : public testing::Test {
 protected:
     void SetUp() override
@@ -58,12 +60,12 @@ TEST_F(ShownMainWindow, IsAFramelessRoundedWindowOfTheSkinsSize)
 
 TEST_F(ShownMainWindow, HasItsTitleButtonsInTheBandAtTheirTemplatePlaces)
 {
-    ASSERT_NE(button(1047), nullptr);
-    ASSERT_NE(button(1046), nullptr);
-    EXPECT_EQ(button(1047)->pos(), QPoint(543, 0));
-    EXPECT_EQ(button(1046)->pos(), QPoint(575, 0));
-    EXPECT_LE(button(1046)->geometry().right(), 631);
-    EXPECT_LE(button(1046)->geometry().bottom(), title_band_height - 1);
+    ASSERT_NE(button(Control::minimise_button), nullptr);
+    ASSERT_NE(button(Control::close_button), nullptr);
+    EXPECT_EQ(button(Control::minimise_button)->pos(), QPoint(543, 0));
+    EXPECT_EQ(button(Control::close_button)->pos(), QPoint(575, 0));
+    EXPECT_LE(button(Control::close_button)->geometry().right(), 631);
+    EXPECT_LE(button(Control::close_button)->geometry().bottom(), title_band_height - 1);
 }
 
 // Where each control of the window sits, in pixels, and what it says. The
@@ -76,25 +78,25 @@ struct PlacedControl {
 };
 
 const PlacedControl numbered_controls[] = {
-    {1047, nullptr, QRect(dialog_rect_to_pixels(362, 0, 0, 0).topLeft(), QSize(30, 22))},
-    {1046, nullptr, QRect(dialog_rect_to_pixels(383, 0, 0, 0).topLeft(), QSize(48, 22))},
-    {1006, nullptr, QRect(360, 34, 60, 55)},
-    {1007, nullptr, QRect(440, 34, 60, 55)},
-    {1002,
+    {Control::minimise_button, nullptr, QRect(dialog_rect_to_pixels(362, 0, 0, 0).topLeft(), QSize(30, 22))},
+    {Control::close_button, nullptr, QRect(dialog_rect_to_pixels(383, 0, 0, 0).topLeft(), QSize(48, 22))},
+    {Control::help_button, nullptr, QRect(360, 34, 60, 55)},
+    {Control::about_button, nullptr, QRect(440, 34, 60, 55)},
+    {Control::description_text,
      "Quorvane is an easy-to-use media conversion application, which allows you to convert video "
      "and audio files among MP4, FLV, AVI, WMV, MPG, RM, MOV, MP3, AAC, WMA, etc.",
      dialog_rect_to_pixels(18, 63, 385, 20)},
-    {1048, "", dialog_rect_to_pixels(18, 86, 385, 102)},
-    {1015, nullptr, dialog_rect_to_pixels(28, 100, 301, 80)},
-    {3, "Add File", QRect(dialog_rect_to_pixels(336, 100, 0, 0).topLeft(), QSize(90, 27))},
-    {4, "Remove", QRect(dialog_rect_to_pixels(336, 124, 0, 0).topLeft(), QSize(90, 27))},
-    {1049, "", dialog_rect_to_pixels(18, 198, 386, 70)},
-    {1035, nullptr, dialog_rect_to_pixels(71, 212, 202, 12)},
-    {1033, nullptr, dialog_rect_to_pixels(71, 229, 202, 12)},
-    {1024, "Advanced", QRect(dialog_rect_to_pixels(279, 224, 0, 0).topLeft(), QSize(131, 31))},
-    {1001, "", dialog_rect_to_pixels(71, 247, 270, 14)},
-    {1034, "...", QRect(dialog_rect_to_pixels(345, 247, 0, 0).topLeft(), QSize(31, 22))},
-    {1018, "Convert", QRect(dialog_rect_to_pixels(159, 276, 0, 0).topLeft(), QSize(131, 31))},
+    {Control::source_group, "", dialog_rect_to_pixels(18, 86, 385, 102)},
+    {Control::source_list_view, nullptr, dialog_rect_to_pixels(28, 100, 301, 80)},
+    {Control::add_file_button, "Add File", QRect(dialog_rect_to_pixels(336, 100, 0, 0).topLeft(), QSize(90, 27))},
+    {Control::remove_button, "Remove", QRect(dialog_rect_to_pixels(336, 124, 0, 0).topLeft(), QSize(90, 27))},
+    {Control::output_group, "", dialog_rect_to_pixels(18, 198, 386, 70)},
+    {Control::category_list, nullptr, dialog_rect_to_pixels(71, 212, 202, 12)},
+    {Control::format_list, nullptr, dialog_rect_to_pixels(71, 229, 202, 12)},
+    {Control::advanced_button, "Advanced", QRect(dialog_rect_to_pixels(279, 224, 0, 0).topLeft(), QSize(131, 31))},
+    {Control::output_folder_field, "", dialog_rect_to_pixels(71, 247, 270, 14)},
+    {Control::browse_button, "...", QRect(dialog_rect_to_pixels(345, 247, 0, 0).topLeft(), QSize(31, 22))},
+    {Control::convert_button, "Convert", QRect(dialog_rect_to_pixels(159, 276, 0, 0).topLeft(), QSize(131, 31))},
 };
 
 const PlacedControl unnumbered_texts[] = {
@@ -127,7 +129,7 @@ TEST_F(ShownMainWindow, HasEveryControlAtItsPlaceWithItsText)
         EXPECT_TRUE(control->isVisible()) << "control " << expected.number;
         // The title and picture buttons show no text of their own, the
         // output folder shows the music folder.
-        if (expected.text && expected.number != 1001) {
+        if (expected.text && expected.number != Control::output_folder_field) {
             EXPECT_EQ(text_of(control), QString::fromUtf8(expected.text)) << expected.number;
         }
     }
@@ -148,7 +150,7 @@ TEST_F(ShownMainWindow, HasEveryControlAtItsPlaceWithItsText)
 
 TEST_F(ShownMainWindow, ShowsTheSourceListsThreeCentredColumns)
 {
-    auto *list = find_control_as<SourceListView>(window.get(), 1015);
+    auto *list = find_control_as<SourceListView>(window.get(), Control::source_list_view);
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->row_height(), 25);
     EXPECT_EQ(list->image_size(), QSize(12, 12));
@@ -170,13 +172,13 @@ TEST_F(ShownMainWindow, StartsWithTheMusicFolderWhenItExists)
 {
     const QString music = QStandardPaths::writableLocation(QStandardPaths::MusicLocation);
     const QString expected = QFileInfo(music).isDir() ? music : QString();
-    EXPECT_EQ(find_control_as<QLineEdit>(window.get(), 1001)->text(), expected);
+    EXPECT_EQ(find_control_as<QLineEdit>(window.get(), Control::output_folder_field)->text(), expected);
 }
 
 TEST_F(ShownMainWindow, ListsTheCategoriesWithVideoChosenAndItsFormats)
 {
-    auto *categories = find_control_as<QComboBox>(window.get(), 1035);
-    auto *formats = find_control_as<QComboBox>(window.get(), 1033);
+    auto *categories = find_control_as<QComboBox>(window.get(), Control::category_list);
+    auto *formats = find_control_as<QComboBox>(window.get(), Control::format_list);
     ASSERT_EQ(categories->count(), 5);
     const char *const expected[] = {"Video", "Audio", "Device", "Online Video", "HTML5 Embed Video"};
     for (int i = 0; i < 5; ++i)
@@ -200,8 +202,8 @@ TEST_F(ShownMainWindow, ListsTheCategoriesWithVideoChosenAndItsFormats)
 // for: any change of category or format gives them up.
 TEST_F(ShownMainWindow, ForgetsAdvancedSettingsWhenTheCategoryOrFormatChanges)
 {
-    auto *categories = find_control_as<QComboBox>(window.get(), 1035);
-    auto *formats = find_control_as<QComboBox>(window.get(), 1033);
+    auto *categories = find_control_as<QComboBox>(window.get(), Control::category_list);
+    auto *formats = find_control_as<QComboBox>(window.get(), Control::format_list);
     ProfilePreset confirmed{};
     confirmed.confirmed = 1;
     EXPECT_EQ(window->settings().valid, 0);
@@ -222,7 +224,7 @@ TEST_F(ShownMainWindow, ForgetsAdvancedSettingsWhenTheCategoryOrFormatChanges)
 // choice over, marking the settings valid for the next Convert.
 TEST_F(ShownMainWindow, TakesTheAdvancedSettingsOnlyWhenTheDialogIsConfirmed)
 {
-    find_control_as<QComboBox>(window.get(), 1035)->setCurrentIndex(1);  // Audio, MP3
+    find_control_as<QComboBox>(window.get(), Control::category_list)->setCurrentIndex(1);  // Audio, MP3
     // Plays the user in the dialog: picks the preset at position preset, if
     // not negative, then clicks the button numbered choice.
     const auto answer_dialog = [&](int preset, int choice) {
@@ -241,7 +243,7 @@ TEST_F(ShownMainWindow, TakesTheAdvancedSettingsOnlyWhenTheDialogIsConfirmed)
             }
         });
         user.start(10);
-        button(1024)->click();
+        button(Control::advanced_button)->click();
     };
 
     answer_dialog(3, SettingsDialog::cancel_button);
@@ -259,7 +261,7 @@ TEST_F(ShownMainWindow, TakesTheAdvancedSettingsOnlyWhenTheDialogIsConfirmed)
 
 TEST_F(ShownMainWindow, KeepsTheOutputFolderWhenTheBrowserIsCancelled)
 {
-    auto *folder = find_control_as<QLineEdit>(window.get(), 1001);
+    auto *folder = find_control_as<QLineEdit>(window.get(), Control::output_folder_field);
     folder->setText("/somewhere/else");
     QString browser_started_in;
     QString answer;
@@ -267,12 +269,12 @@ TEST_F(ShownMainWindow, KeepsTheOutputFolderWhenTheBrowserIsCancelled)
         browser_started_in = start;
         return answer;
     });
-    button(1034)->click();
+    button(Control::browse_button)->click();
     EXPECT_EQ(browser_started_in, "/somewhere/else");
     EXPECT_EQ(folder->text(), "/somewhere/else");
 
     answer = "/chosen/folder";
-    button(1034)->click();
+    button(Control::browse_button)->click();
     EXPECT_EQ(folder->text(), "/chosen/folder");
     set_folder_browser({});
 }
@@ -300,7 +302,7 @@ TEST_F(ShownMainWindow, DrawsTheTitleNearWhiteInTheBandTwentyPixelsFromTheLeft)
 
 TEST_F(ShownMainWindow, MinimisesOnItsMinimiseButton)
 {
-    QTest::mouseClick(button(1047), Qt::LeftButton);
+    QTest::mouseClick(button(Control::minimise_button), Qt::LeftButton);
     EXPECT_TRUE(window->windowState() & Qt::WindowMinimized);
 }
 
@@ -316,14 +318,14 @@ TEST(MainWindowClosing, EndsTheRunOnTheCloseButtonEscapeAltF4AndTheWindowManager
     const Way ways[] = {
         {"close button",
          [](MainWindow &window) {
-             QTest::mouseClick(find_control_as<QPushButton>(&window, 1046), Qt::LeftButton);
+             QTest::mouseClick(find_control_as<QPushButton>(&window, Control::close_button), Qt::LeftButton);
          }},
         {"Escape", [](MainWindow &window) { QTest::keyClick(&window, Qt::Key_Escape); }},
         {"Alt+F4", [](MainWindow &window) { QTest::keyClick(&window, Qt::Key_F4, Qt::AltModifier); }},
         {"window manager", [](MainWindow &window) { window.windowHandle()->close(); }},
         {"Enter in the folder field",
          [](MainWindow &window) {
-             QWidget *field = find_control(&window, 1001);
+             QWidget *field = find_control(&window, Control::output_folder_field);
              field->setFocus();
              QTest::keyClick(field, Qt::Key_Return);
          }},
@@ -354,7 +356,7 @@ TEST(MainWindowClosing, LeavesEnterOnAFocusedPushButtonToTheButton)
         ++chooser_openings;
         return QStringList();
     });
-    QWidget *add_file = find_control(&window, 3);
+    QWidget *add_file = find_control(&window, Control::add_file_button);
     add_file->setFocus();
     QTest::keyClick(add_file, Qt::Key_Return);
     QCoreApplication::processEvents();

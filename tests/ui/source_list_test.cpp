@@ -102,7 +102,7 @@ protected:
 
     void select_rows(const std::vector<int> &positions)
     {
-        auto *list = find_control_as<QTreeView>(window.get(), 1015);
+        auto *list = find_control_as<QTreeView>(window.get(), MainWindow::source_list_view);
         list->selectionModel()->clearSelection();
         for (int row : positions)
             list->selectionModel()->select(window->source_list().index(row, 0),

@@ -21,8 +21,6 @@
 
 namespace {
 
-enum : int { folder_field = 1001, convert_button = 1018, category_list = 1035, close_button = 1046 };
-
 void say(const char *line)
 {
     std::printf("%s\n", line);
@@ -34,8 +32,9 @@ void convert_as_a_user(MainWindow &window)
     const char *output = std::getenv("QUORVANE_DRIVEN_OUTPUT");
     const char *close = std::getenv("QUORVANE_DRIVEN_CLOSE");
     const bool close_when_converting = close && std::strcmp(close, "1") == 0;
-    find_control_as<QComboBox>(&window, category_list)->setCurrentIndex(1);
-    find_control_as<QLineEdit>(&window, folder_field)->setText(QString::fromLocal8Bit(output ? output : ""));
+    find_control_as<QComboBox>(&window, MainWindow::category_list)->setCurrentIndex(1);
+    find_control_as<QLineEdit>(&window, MainWindow::output_folder_field)
+        ->setText(QString::fromLocal8Bit(output ? output : ""));
 
     SourceListModel &rows = window.source_list();
     auto seen = std::make_shared<bool>(false);
@@ -49,10 +48,10 @@ void convert_as_a_user(MainWindow &window)
             return;
         QTimer::singleShot(0, &window, [&window] {
             say("closing");
-            find_control_as<QPushButton>(&window, close_button)->click();
+            find_control_as<QPushButton>(&window, MainWindow::close_button)->click();
         });
     });
-    find_control_as<QPushButton>(&window, convert_button)->click();
+    find_control_as<QPushButton>(&window, MainWindow::convert_button)->click();
 }
 
 }  // namespace
