@@ -64,7 +64,7 @@ LRESULT send_message(HWND window, UINT message, WPARAM wparam, LPARAM lparam);
 // Queues call to run on window's thread and returns at once, as post_message
 // queues a message: in posting order, false for a null or destroyed window,
 // dropped when its window is destroyed first. The queued call owns call and
-// everything it captured.
+// everything it captured (by value, so what it captures must be copyable).
 bool post_call(HWND window, std::function<void()> call);
 
 // Runs call on window's thread and returns whether it ran. On the window's
