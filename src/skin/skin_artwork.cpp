@@ -16,6 +16,13 @@ constexpr qreal logo_margin = 8;
 
 }  // namespace
 
+QSvgRenderer &skin_logo()
+{
+    // Never destroyed: pictures may be painted until the program's end.
+    static QSvgRenderer *const logo = new QSvgRenderer(QStringLiteral(":/skin/logo.svg"));
+    return *logo;
+}
+
 void draw_logo(QPainter &painter, const QRectF &box, QSvgRenderer &logo)
 {
     const qreal unit = box.width() / (logo_drawing - 2 * logo_margin);

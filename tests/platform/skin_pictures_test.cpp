@@ -1,10 +1,11 @@
 // The skin's pictures: every number the windows load exists at the size
-// they take it at, at 1x and 2x, and is drawn stretched, with black left
-// out where asked.
+// they take it at, painted for any device-pixel ratio, drawn onto whole
+// device pixels, and with black left out where asked.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
+
 
 #include "qt_test_application.h"
 #include "platform/skin_pictures.h"
@@ -37,6 +38,9 @@ const PictureSize fixed_sizes[] = {
 // Numbers whose size is ours to choose: they only have to exist.
 const int free_sizes[] = {138, 158, 159, 160, 161, 177};
 
+// The ratios desktops run at, whole and fractional.
+const qreal desktop_ratios[] = {1.0, 1.25, 1.5, 2.0, 3.0};
+
 bool has_pure_black(const QImage &image)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -52,17 +56,18 @@ protected:
     void SetUp() override { ensure_application(); }
 };
 
-TEST_F(SkinPictures, EveryNumberHasItsSizeAtOneAndTwoTimes)
+TEST_F(SkinPictures, EveryNumberHasItsSizeAtEveryRatio)
 {
     for (const PictureSize &expected : fixed_sizes) {
-        SCOPED_TRACE(testing::Message() << expected.number << " (" << expected.role << ")");
-        const QPixmap one = skin_picture(expected.number, 1.0);
-        const QPixmap two = skin_picture(expected.number, 2.0);
-        ASSERT_FALSE(one.isNull());
-        ASSERT_FALSE(two.isNull());
-        EXPECT_EQ(one.size(), QSize(expected.width, expected.height));
-        EXPECT_EQ(two.size(), QSize(expected.width * 2, expected.height * 2));
-        EXPECT_EQ(two.deviceIndependentSize().toSize(), QSize(expected.width, expected.height));
+        EXPECT_EQ(skin_picture_size(expected.number), QSize(expected.width, expected.height)) << expected.role;
+        for (const qreal ratio : desktop_ratios) {
+            SCOPED_TRACE(testing::Message() << expected.number << " (" << expected.role << ") at " << ratio << "x");
+            const QPixmap picture = skin_picture(expected.number, ratio);
+            ASSERT_FALSE(picture.isNull());
+            EXPECT_EQ(picture.devicePixelRatio(), ratio);
+            EXPECT_EQ(picture.size(), QSize(qRound(expected.width * ratio), qRound(expected.height * ratio)));
+            EXPECT_EQ(picture.deviceIndependentSize().toSize(), QSize(expected.width, expected.height));
+        }
     }
     for (const int number : free_sizes) {
         SCOPED_TRACE(number);
@@ -72,16 +77,12 @@ TEST_F(SkinPictures, EveryNumberHasItsSizeAtOneAndTwoTimes)
     }
 }
 
-TEST_F(SkinPictures, RatiosAboveOneTakeTheSharperPicture)
-{
-    EXPECT_EQ(skin_picture(144, 1.25).size(), QSize(24, 24));
-    EXPECT_EQ(skin_picture(144, 3.0).size(), QSize(24, 24));
-    EXPECT_EQ(skin_picture(144, 1.0).size(), QSize(12, 12));
-}
-
 TEST_F(SkinPictures, AnUnknownNumberGivesNothingAndDrawsNothing)
 {
     EXPECT_TRUE(skin_picture(100, 1.0).isNull());
+    EXPECT_TRUE(skin_picture(100, QSize(20, 20), 1.5).isNull());
+    EXPECT_TRUE(skin_picture_size(100).isEmpty());
+    EXPECT_TRUE(skin_icon(100).isNull());
     QImage canvas(20, 20, QImage::Format_ARGB32);
     canvas.fill(Qt::white);
     QPainter painter(&canvas);
@@ -96,7 +97,7 @@ TEST_F(SkinPictures, AnUnknownNumberGivesNothingAndDrawsNothing)
 TEST_F(SkinPictures, PicturesDrawnWithBlackKeyedOutHoldNoPureBlack)
 {
     for (const int number : {157, 177, 144})
-        for (const qreal ratio : {1.0, 2.0}) {
+        for (const qreal ratio : {1.0, 1.5, 2.0}) {
             SCOPED_TRACE(testing::Message() << number << " at " << ratio << "x");
             EXPECT_FALSE(has_pure_black(skin_picture(number, ratio).toImage()));
         }
@@ -135,48 +136,44 @@ TEST_F(SkinPictures, DrawnBlackIsLeftOutOnlyWhenAsked)
     }
 }
 
-// Drawn at its own size, a picture lands pixel for pixel: the 1x picture on
-// a 1x device, the 2x picture on a 2x one.
-TEST_F(SkinPictures, DrawingTakesThePictureThatSuitsTheDevice)
+// Drawn at its own size, a picture lands pixel for pixel: the picture
+// painted for the device's ratio, unscaled.
+TEST_F(SkinPictures, DrawingPutsThePictureForTheDeviceOnItsPixels)
 {
-    for (const int ratio : {1, 2}) {
-        SCOPED_TRACE(ratio);
-        const QImage expected = skin_picture(165, ratio).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
-        QImage canvas(QSize(131, 31) * ratio, QImage::Format_ARGB32_Premultiplied);
-        canvas.setDevicePixelRatio(ratio);
-        canvas.fill(Qt::transparent);
-        QPainter painter(&canvas);
-        draw_skin_picture(painter, QRect(0, 0, 131, 31), 165);
-        painter.end();
-        canvas.setDevicePixelRatio(1);
-        QImage expected_plain = expected;
-        expected_plain.setDevicePixelRatio(1);
-        EXPECT_EQ(canvas, expected_plain);
-    }
+    for (const qreal ratio : {1.0, 1.5, 2.0})
+        for (const QPoint at : {QPoint(0, 0), QPoint(10, 20)}) {
+            SCOPED_TRACE(testing::Message() << ratio << "x at " << at.x() << "," << at.y());
+            QImage expected = skin_picture(165, ratio).toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            QImage canvas(QSize(qRound(160 * ratio), qRound(60 * ratio)), QImage::Format_ARGB32_Premultiplied);
+            canvas.setDevicePixelRatio(ratio);
+            canvas.fill(Qt::transparent);
+            QPainter painter(&canvas);
+            draw_skin_picture(painter, QRect(at, QSize(131, 31)), 165);
+            painter.end();
+            canvas.setDevicePixelRatio(1);
+            expected.setDevicePixelRatio(1);
+            EXPECT_EQ(canvas.copy(QRect(at * ratio, expected.size())), expected);
+        }
 }
 
-TEST_F(SkinPictures, DrawingStretchesThePictureOverTheTarget)
-{
-    // Half the main window's size: the title band shrinks to 15 pixels.
-    QImage canvas(316 + 10, 253 + 10, QImage::Format_ARGB32);
-    canvas.fill(qRgb(255, 0, 255));
-    QPainter painter(&canvas);
-    draw_skin_picture(painter, QRect(5, 5, 316, 253), 157, BlackPixels::Transparent);
-    painter.end();
-    const auto lightness = [&](int x, int y) { return qGray(canvas.pixel(x, y)); };
-    EXPECT_LT(lightness(160, 10), 80) << "the title band, dark";
-    EXPECT_GT(lightness(160, 240), 200) << "the body, light";
-    EXPECT_EQ(canvas.pixel(2, 2), qRgb(255, 0, 255)) << "outside the target";
-    EXPECT_EQ(canvas.pixel(323, 260), qRgb(255, 0, 255)) << "outside the target";
-}
-
-TEST_F(SkinPictures, TheWindowIconHoldsBothSizes)
+TEST_F(SkinPictures, TheWindowIconIsPaintedAtEverySizeAsked)
 {
     const QIcon icon = skin_icon(138);
-    const QSize one = skin_picture(138, 1.0).size();
+    ASSERT_FALSE(icon.isNull());
     const QList<QSize> sizes = icon.availableSizes();
-    EXPECT_TRUE(sizes.contains(one));
-    EXPECT_TRUE(sizes.contains(one * 2));
+    for (const int side : {16, 32, 48, 128, 256})
+        EXPECT_TRUE(sizes.contains(QSize(side, side))) << side;
+    for (const qreal ratio : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(ratio);
+        const QPixmap pixmap = icon.pixmap(QSize(32, 32), ratio);
+        EXPECT_EQ(pixmap.size(), QSize(qRound(32 * ratio), qRound(32 * ratio)));
+        EXPECT_EQ(pixmap.devicePixelRatio(), ratio);
+        EXPECT_EQ(pixmap.toImage(), skin_picture(138, QSize(32, 32), ratio).toImage());
+    }
+    // The program's mark fills the middle of the icon.
+    const QImage mark = icon.pixmap(QSize(48, 48), 1.0).toImage();
+    EXPECT_EQ(qAlpha(mark.pixel(24, 24)), 255);
+    EXPECT_EQ(qAlpha(mark.pixel(2, 2)), 0);
 }
 
 }  // namespace

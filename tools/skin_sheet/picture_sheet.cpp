@@ -1,7 +1,5 @@
 #include "picture_sheet.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/skin_pictures.h"
+#include "skin/skin_catalogue.h"
 
 namespace {
 
@@ -22,15 +21,8 @@ struct Placed {
 std::vector<int> skin_numbers()
 {
     std::vector<int> numbers;
-    QDirIterator files(QStringLiteral(":/skin"), {QStringLiteral("*.png")});
-    while (files.hasNext()) {
-        const QString name = QFileInfo(files.next()).completeBaseName();
-        bool ok = false;
-        const int number = name.toInt(&ok);
-        if (ok)
-            numbers.push_back(number);
-    }
-    std::sort(numbers.begin(), numbers.end());
+    for (const SkinPictureEntry &entry : skin_catalogue())
+        numbers.push_back(entry.number);
     return numbers;
 }
 
