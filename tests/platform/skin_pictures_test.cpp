@@ -1,11 +1,15 @@
 // The skin's pictures: every number the windows load exists at the size
-// they take it at, painted for any device-pixel ratio, drawn onto whole
-// device pixels, and with black left out where asked.
+// they take it at, painted for any device-pixel ratio with sharp edges,
+// drawn onto whole device pixels, and with black left out where asked.
 #include <gtest/gtest.h>
 
 #include <QImage>
 #include <QPainter>
 
+#include <cmath>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "qt_test_application.h"
 #include "platform/skin_pictures.h"
@@ -41,6 +45,9 @@ const int free_sizes[] = {138, 158, 159, 160, 161, 177};
 // The ratios desktops run at, whole and fractional.
 const qreal desktop_ratios[] = {1.0, 1.25, 1.5, 2.0, 3.0};
 
+// The window body's colour, which the pictures are seen against.
+const QColor backdrop(246, 248, 252);
+
 bool has_pure_black(const QImage &image)
 {
     const QImage argb = image.convertToFormat(QImage::Format_ARGB32);
@@ -49,6 +56,98 @@ bool has_pure_black(const QImage &image)
             if ((argb.pixel(x, y) & 0x00ffffffu) == 0 && qAlpha(argb.pixel(x, y)) > 0)
                 return true;
     return false;
+}
+
+// A canvas of logical size for a device-pixel ratio, filled with backdrop.
+QImage canvas_for(const QSize &size, qreal ratio)
+{
+    QImage canvas(QSize(qRound(size.width() * ratio), qRound(size.height() * ratio)), QImage::Format_ARGB32);
+    canvas.setDevicePixelRatio(ratio);
+    canvas.fill(backdrop);
+    return canvas;
+}
+
+// A crisp edge goes from one colour to the next between two pixels. A pixel
+// that is a mix of the pixels on its two sides, where those two plainly
+// differ, is an edge blurred over more than one pixel, as a picture scaled
+// by a factor that is not whole shows it. Returns the first such pixel's
+// index in line.
+std::optional<size_t> first_blurred_pixel(const std::vector<QRgb> &line)
+{
+    for (size_t i = 1; i + 1 < line.size(); ++i) {
+        const QRgb a = line[i - 1], p = line[i], b = line[i + 1];
+        const double along[] = {double(qRed(a) - qRed(b)), double(qGreen(a) - qGreen(b)), double(qBlue(a) - qBlue(b))};
+        const double from_b[] = {double(qRed(p) - qRed(b)), double(qGreen(p) - qGreen(b)), double(qBlue(p) - qBlue(b))};
+        // Soft shadows ramp gently; an edge's two sides differ plainly.
+        if (std::abs(along[0]) + std::abs(along[1]) + std::abs(along[2]) < 60)
+            continue;
+        // p as b + share * (a - b), the share fitted by least squares.
+        const double share = (from_b[0] * along[0] + from_b[1] * along[1] + from_b[2] * along[2]) /
+                             (along[0] * along[0] + along[1] * along[1] + along[2] * along[2]);
+        if (share < 0.15 || share > 0.85)
+            continue;
+        double off_mix = 0;
+        for (int c = 0; c < 3; ++c)
+            off_mix = std::max(off_mix, std::abs(from_b[c] - share * along[c]));
+        if (off_mix <= 8)
+            return i;
+    }
+    return std::nullopt;
+}
+
+std::string describe(const std::vector<QRgb> &line)
+{
+    std::string text;
+    for (const QRgb pixel : line)
+        text += "(" + std::to_string(qRed(pixel)) + "," + std::to_string(qGreen(pixel)) + "," +
+                std::to_string(qBlue(pixel)) + ") ";
+    return text;
+}
+
+// A line of a picture across one of its straight edges, in the picture's
+// logical coordinates: a column at x from y to y_end, or a row at y from x
+// to x_end. The buttons' sides and bottoms carry a soft shadow; their top
+// edges have none.
+struct Edge {
+    int number;
+    const char *name;
+    bool column;
+    qreal at;
+    qreal from;
+    qreal to;
+};
+
+const Edge straight_edges[] = {
+    {157, "the title band's lower edge", true, 300, 20, 40},
+    {157, "the brand strip's lower edge", true, 300, 88, 104},
+    {157, "the source card's left edge", false, 220, 20, 34},
+    {177, "the settings window's title band", true, 300, 20, 40},
+    {165, "Convert's top edge", true, 65, -4, 8},
+    {169, "Add File's top edge", true, 45, -4, 6},
+    {176, "the pressed close button's left edge", false, 11, -4, 6},
+};
+
+// The device pixels of canvas along edge, for a picture drawn at at.
+std::vector<QRgb> pixels_across(const QImage &canvas, const Edge &edge, const QPointF &at)
+{
+    const qreal ratio = canvas.devicePixelRatio();
+    std::vector<QRgb> line;
+    const int first = int(std::floor(((edge.column ? at.y() : at.x()) + edge.from) * ratio));
+    const int last = int(std::floor(((edge.column ? at.y() : at.x()) + edge.to) * ratio));
+    const int across = int(std::floor(((edge.column ? at.x() : at.y()) + edge.at) * ratio));
+    for (int i = first; i <= last; ++i)
+        line.push_back(edge.column ? canvas.pixel(across, i) : canvas.pixel(i, across));
+    return line;
+}
+
+// The picture drawn as the windows draw it, at its own size at at.
+QImage drawn_at(int number, qreal ratio, const QPointF &at)
+{
+    const QSize size = skin_picture_size(number);
+    QImage canvas = canvas_for(size + QSize(at.x(), at.y()) + QSize(20, 20), ratio);
+    QPainter painter(&canvas);
+    draw_skin_picture(painter, QRect(at.toPoint(), size), number);
+    return canvas;
 }
 
 class SkinPictures : public testing::Test {
@@ -154,6 +253,40 @@ TEST_F(SkinPictures, DrawingPutsThePictureForTheDeviceOnItsPixels)
             expected.setDevicePixelRatio(1);
             EXPECT_EQ(canvas.copy(QRect(at * ratio, expected.size())), expected);
         }
+}
+
+// Straight edges stay one pixel sharp at every ratio, whole or not, and
+// wherever the picture is drawn, also where its place falls between device
+// pixels (27 logical pixels are 40.5 at 1.5x).
+TEST_F(SkinPictures, StraightEdgesAreSharpAtEveryRatioAndPlace)
+{
+    for (const Edge &edge : straight_edges)
+        for (const qreal ratio : desktop_ratios)
+            for (const QPointF at : {QPointF(10, 10), QPointF(27, 141)}) {
+                SCOPED_TRACE(testing::Message() << edge.number << ", " << edge.name << ", at " << ratio << "x, drawn at "
+                                                << at.x() << "," << at.y());
+                const std::vector<QRgb> line = pixels_across(drawn_at(edge.number, ratio, at), edge, at);
+                const std::optional<size_t> blurred = first_blurred_pixel(line);
+                EXPECT_FALSE(blurred) << "pixel " << *blurred << " of " << describe(line);
+            }
+}
+
+// The measure above catches what painting at 1x and 2x alone gave at 1.5x:
+// the 2x picture scaled down, its edges spread over two pixels.
+TEST_F(SkinPictures, AScaledPictureShowsAsBlurred)
+{
+    constexpr qreal ratio = 1.5;
+    const QPointF at(10, 10);
+    for (const Edge &edge : {straight_edges[0], straight_edges[4]}) {
+        SCOPED_TRACE(edge.name);
+        const QSize size = skin_picture_size(edge.number);
+        QImage canvas = canvas_for(size + QSize(60, 60), ratio);
+        QPainter painter(&canvas);
+        draw_stretched(painter, QRect(at.toPoint(), size), skin_picture(edge.number, 2.0));
+        painter.end();
+        const std::vector<QRgb> line = pixels_across(canvas, edge, at);
+        EXPECT_TRUE(first_blurred_pixel(line)) << describe(line);
+    }
 }
 
 TEST_F(SkinPictures, TheWindowIconIsPaintedAtEverySizeAsked)
