@@ -26,7 +26,8 @@ inline constexpr QSize settings_background_size{632, 341};
 QSvgRenderer &skin_logo();
 
 // Window backgrounds, with the 30-pixel title band. logo is the program's
-// mark.
+// mark. At any size the title band, the strip under it and the corners
+// keep their size; the body and its cards take the rest.
 void paint_main_background(QPainter &painter, const QSizeF &size, QSvgRenderer &logo);
 void paint_settings_background(QPainter &painter, const QSizeF &size);
 

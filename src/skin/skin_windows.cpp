@@ -83,9 +83,14 @@ void paint_main_background(QPainter &painter, const QSizeF &size, QSvgRenderer &
     paint_body(painter, size);
     paint_brand_strip(painter, size.width(), logo);
     // Cards under the window's two group boxes, the source list's and the
-    // output settings', at the places the window's layout gives them.
-    paint_card(painter, QRectF(27, 140, 577, 166));
-    paint_card(painter, QRectF(27, 322, 579, 114));
+    // output settings', at the places the window's layout gives them. A
+    // window larger than its template gives the room to the source list:
+    // its card takes the extra width and height, the output settings' card
+    // the extra width, keeping its distance from the bottom edge.
+    const qreal extra_width = size.width() - main_background_size.width();
+    const qreal extra_height = size.height() - main_background_size.height();
+    paint_card(painter, QRectF(27, 140, qMax(0.0, 577 + extra_width), qMax(0.0, 166 + extra_height)));
+    paint_card(painter, QRectF(27, 322 + extra_height, qMax(0.0, 579 + extra_width), 114));
     paint_title_band(painter, size.width());
     paint_window_edge(painter, size);
 }

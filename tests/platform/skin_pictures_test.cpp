@@ -1,6 +1,7 @@
 // The skin's pictures: every number the windows load exists at the size
 // they take it at, painted for any device-pixel ratio with sharp edges,
-// drawn onto whole device pixels, and with black left out where asked.
+// drawn onto whole device pixels, at a larger size with its corners kept,
+// and with black left out where asked.
 #include <gtest/gtest.h>
 
 #include <QImage>
@@ -150,6 +151,31 @@ QImage drawn_at(int number, qreal ratio, const QPointF &at)
     return canvas;
 }
 
+// The corner of image (its device pixels) of side pixels at the corner
+// given as 0 to 3: top left, top right, bottom left, bottom right.
+QImage corner_of(const QImage &image, int corner, int side)
+{
+    const int x = corner % 2 == 0 ? 0 : image.width() - side;
+    const int y = corner < 2 ? 0 : image.height() - side;
+    return image.copy(x, y, side, side).convertToFormat(QImage::Format_ARGB32);
+}
+
+// The largest difference of one channel, alpha included, between two
+// images of one size, with where it is.
+std::pair<int, QPoint> largest_difference(const QImage &one, const QImage &other)
+{
+    std::pair<int, QPoint> largest{0, QPoint()};
+    for (int y = 0; y < one.height(); ++y)
+        for (int x = 0; x < one.width(); ++x) {
+            const QRgb a = one.pixel(x, y), b = other.pixel(x, y);
+            const int difference = std::max({std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                             std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+            if (difference > largest.first)
+                largest = {difference, QPoint(x, y)};
+        }
+    return largest;
+}
+
 class SkinPictures : public testing::Test {
 protected:
     void SetUp() override { ensure_application(); }
@@ -287,6 +313,58 @@ TEST_F(SkinPictures, AScaledPictureShowsAsBlurred)
         const std::vector<QRgb> line = pixels_across(canvas, edge, at);
         EXPECT_TRUE(first_blurred_pixel(line)) << describe(line);
     }
+}
+
+// A picture drawn larger than its own size is painted at that size: its
+// corners, title band, strip and borders are those of the picture at its own
+// size, and the inside takes the rest.
+TEST_F(SkinPictures, APictureDrawnLargerKeepsItsCorners)
+{
+    struct Larger {
+        int number;
+        QSize size;
+        int corner;  // side of the corners compared, in logical pixels
+    };
+    const Larger cases[] = {
+        {157, {900, 760}, 100},  // the main window, grown
+        {177, {800, 500}, 60},   // the settings window
+        {165, {200, 31}, 12},    // a button, wider
+        {169, {140, 27}, 12},
+    };
+    for (const Larger &larger : cases)
+        for (const qreal ratio : {1.0, 1.5}) {
+            const QImage own = skin_picture(larger.number, ratio).toImage();
+            const QImage grown = skin_picture(larger.number, larger.size, ratio).toImage();
+            ASSERT_EQ(grown.size(), larger.size * ratio);
+            for (int corner = 0; corner < 4; ++corner) {
+                SCOPED_TRACE(testing::Message() << larger.number << " at " << ratio << "x, corner " << corner);
+                const int side = qRound(larger.corner * ratio);
+                // Within 4 levels: the body's gentle blend from top to
+                // bottom, and the band's hairline from left to right,
+                // spread over the larger size. Stretching would show as
+                // tens of levels where bands and borders moved.
+                const auto [difference, where] = largest_difference(corner_of(own, corner, side),
+                                                                    corner_of(grown, corner, side));
+                EXPECT_LE(difference, 4) << "at " << where.x() << "," << where.y();
+            }
+        }
+}
+
+// The main window's background gives a larger window's extra room to the
+// source list's card: its lower right corner moves with the window's.
+TEST_F(SkinPictures, TheSourceCardGrowsWithTheMainWindowsBackground)
+{
+    const QSize own_size = skin_picture_size(157);
+    const QSize extra(268, 254);
+    const QImage own = skin_picture(157, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    const QImage grown = skin_picture(157, own_size + extra, 1.0).toImage().convertToFormat(QImage::Format_ARGB32);
+    // The card's lower right corner in the template's layout.
+    const QRect around_corner(590, 292, 24, 24);
+    const auto [difference, where] =
+        largest_difference(own.copy(around_corner), grown.copy(around_corner.translated(extra.width(), extra.height())));
+    EXPECT_LE(difference, 2) << "at " << where.x() << "," << where.y();
+    EXPECT_EQ(grown.pixel(own_size.width(), own_size.height() / 2), qRgb(255, 255, 255))
+        << "the card's inside, where the smaller window ended";
 }
 
 TEST_F(SkinPictures, TheWindowIconIsPaintedAtEverySizeAsked)
