@@ -1,9 +1,11 @@
-// The painters of the skin's pictures. Each paints one picture of the given
-// logical size onto a transparent canvas; skin_catalogue.cpp says which
-// resource number each one paints.
+// The painters of the skin's pictures. Each paints one picture at the
+// logical size it is given onto a transparent canvas, whatever that size
+// is; skin_catalogue.cpp says which resource number each one paints and at
+// which size the windows take it.
 #pragma once
 
 #include <QRectF>
+#include <QSize>
 #include <QSizeF>
 
 class QPainter;
@@ -13,8 +15,19 @@ class QSvgRenderer;
 // pressed; most buttons share one picture for both).
 enum class ButtonLook { Rest, Hovered, Pressed };
 
+// The sizes of the window backgrounds as the windows' templates give them.
+inline constexpr QSize main_background_size{632, 506};
+// The Advanced Settings template's 422 by 210 dialog units, as the main
+// window's 422 by 312 are 632 by 506 pixels.
+inline constexpr QSize settings_background_size{632, 341};
+
+// The program's mark: the drawing its desktop icon is made from, compiled
+// into the skin and read when first painted.
+QSvgRenderer &skin_logo();
+
 // Window backgrounds, with the 30-pixel title band. logo is the program's
-// mark, the drawing its desktop icon is made from.
+// mark. At any size the title band, the strip under it and the corners
+// keep their size; the body and its cards take the rest.
 void paint_main_background(QPainter &painter, const QSizeF &size, QSvgRenderer &logo);
 void paint_settings_background(QPainter &painter, const QSizeF &size);
 

@@ -16,6 +16,13 @@ constexpr qreal logo_margin = 8;
 
 }  // namespace
 
+QSvgRenderer &skin_logo()
+{
+    // Never destroyed: pictures may be painted until the program's end.
+    static QSvgRenderer *const logo = new QSvgRenderer(QStringLiteral(":/skin/logo.svg"));
+    return *logo;
+}
+
 void draw_logo(QPainter &painter, const QRectF &box, QSvgRenderer &logo)
 {
     const qreal unit = box.width() / (logo_drawing - 2 * logo_margin);
@@ -50,7 +57,7 @@ void paint_about_picture(QPainter &painter, const QSizeF &size, QSvgRenderer &lo
     painter.drawEllipse(QPointF(size.width() * 0.05, size.height() * 0.62), 90, 90);
 
     const qreal mark = 68;
-    const QRectF mark_box((size.width() - mark) / 2, 46, mark, mark);
+    const QRectF mark_box = PixelGrid(painter).rect(QRectF((size.width() - mark) / 2, 46, mark, mark));
     draw_soft_shadow(painter, mark_box, mark * 0.21, 6, skin_palette::shadow, 30, QPointF(0, 3));
     draw_logo(painter, mark_box, logo);
     draw_text_centred(painter, QRectF(0, 128, size.width(), 28), QStringLiteral("Quorvane"),
@@ -65,7 +72,8 @@ void paint_about_picture(QPainter &painter, const QSizeF &size, QSvgRenderer &lo
 
 void paint_row_image(QPainter &painter, const QSizeF &size)
 {
-    const QRectF box(0.5, 0.5, size.width() - 1, size.height() - 1);
+    // The whole picture, so that the tile's sides fall on pixel edges.
+    const QRectF box = PixelGrid(painter).rect(QRectF(QPointF(0, 0), size));
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     QLinearGradient tile(box.topLeft(), box.bottomLeft());

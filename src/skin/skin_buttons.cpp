@@ -9,40 +9,41 @@
 
 namespace {
 
-// The button's face: inset a pixel for its shadow, and on half pixels so
-// that the one-pixel border falls on whole device pixels at 1x and 2x.
+// The button's face: a pixel in from the sides and the bottom for its
+// shadow.
 QRectF button_face(const QSizeF &size)
 {
-    return QRectF(1.5, 0.5, size.width() - 3, size.height() - 2.5);
+    return QRectF(1, 0, size.width() - 2, size.height() - 2);
 }
 
 qreal button_radius(const QSizeF &size)
 {
-    return qMin(6.0, size.height() / 4);
+    return qMin(6.5, size.height() / 4 + 0.5);
 }
 
 void paint_button_face(QPainter &painter, const QSizeF &size, const QColor &top, const QColor &bottom,
                        const QColor &border, const QColor &shadow_tint, int shadow_percent)
 {
-    const QRectF face = button_face(size);
+    const PixelGrid grid(painter);
+    const QRectF face = grid.rect(button_face(size));
     const qreal radius = button_radius(size);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.save();
-    draw_soft_shadow(painter, face, radius, 1.0, shadow_tint, shadow_percent, QPointF(0, 1));
+    draw_soft_shadow(painter, face.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5, 1.0, shadow_tint, shadow_percent,
+                     QPointF(0, 1));
     painter.restore();
     QLinearGradient fill(face.topLeft(), face.bottomLeft());
     fill.setColorAt(0, top);
     fill.setColorAt(1, bottom);
-    painter.setPen(QPen(border, 1));
-    painter.setBrush(fill);
-    painter.drawPath(rounded_rect(face, radius));
-    // A faint light edge along the top gives the face some relief.
-    QColor sheen(255, 255, 255, 90);
-    painter.setPen(QPen(sheen, 1));
-    painter.setBrush(Qt::NoBrush);
-    painter.setClipPath(rounded_rect(face.adjusted(0.5, 0.5, -0.5, -0.5), radius - 0.5));
-    painter.drawLine(QPointF(face.left() + radius, face.top() + 1), QPointF(face.right() - radius, face.top() + 1));
-    painter.setClipping(false);
+    const qreal border_width = grid.line_width(1);
+    const QPainterPath inside = draw_framed_rect(painter, face, radius, border, border_width, fill);
+    // A faint light edge just under the top border gives the face some relief.
+    painter.save();
+    painter.setClipPath(inside);
+    const qreal sheen_top = face.top() + border_width;
+    painter.fillRect(QRectF(face.left() + radius, sheen_top, face.width() - 2 * radius, grid.line_width(1)),
+                     QColor(255, 255, 255, 90));
+    painter.restore();
 }
 
 // Where a big button's glyph sits: a square at the left end, clear of a
@@ -57,12 +58,9 @@ void paint_tile(QPainter &painter, const QSizeF &size, ButtonLook look, const QS
 {
     painter.setRenderHint(QPainter::Antialiasing);
     const bool hot = look != ButtonLook::Rest;
-    const QRectF tile(0.5, 0.5, size.width() - 1, size.height() - 1);
-    if (hot) {
-        painter.setPen(QPen(skin_palette::accent_wash_strong, 1));
-        painter.setBrush(skin_palette::accent_wash);
-        painter.drawPath(rounded_rect(tile, 8));
-    }
+    if (hot)
+        draw_framed_rect(painter, QRectF(QPointF(0, 0), size), 8.5, skin_palette::accent_wash_strong,
+                         PixelGrid(painter).line_width(1), skin_palette::accent_wash);
     const qreal diameter = 28;
     const QRectF disc((size.width() - diameter) / 2, 5, diameter, diameter);
     if (hot) {
@@ -87,7 +85,7 @@ void paint_tile(QPainter &painter, const QSizeF &size, ButtonLook look, const QS
 void paint_band_button(QPainter &painter, const QSizeF &size, const QColor &fill)
 {
     if (fill.alpha() > 0)
-        painter.fillRect(QRectF(QPointF(0, 0), size), fill);
+        fill_on_grid(painter, QRectF(QPointF(0, 0), size), fill);
 }
 
 }  // namespace

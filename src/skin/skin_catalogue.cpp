@@ -1,5 +1,9 @@
 #include "skin/skin_catalogue.h"
 
+#include <QPainter>
+
+#include <algorithm>
+
 #include "skin/skin_art.h"
 
 namespace {
@@ -11,6 +15,12 @@ std::function<void(QPainter &, const QSizeF &)> look(void (*paint)(QPainter &, c
     return [paint, button_look](QPainter &painter, const QSizeF &size) { paint(painter, size, button_look); };
 }
 
+// A picture that carries the program's mark.
+std::function<void(QPainter &, const QSizeF &)> with_logo(void (*paint)(QPainter &, const QSizeF &, QSvgRenderer &))
+{
+    return [paint](QPainter &painter, const QSizeF &size) { paint(painter, size, skin_logo()); };
+}
+
 constexpr QSize main_button{90, 27};
 constexpr QSize big_button{131, 31};
 constexpr QSize tile{60, 55};
@@ -18,14 +28,9 @@ constexpr QSize tile{60, 55};
 // Add File size, so that the two windows' buttons match.
 constexpr QSize dialog_button{90, 27};
 
-}  // namespace
-
-std::vector<SkinPictureEntry> skin_catalogue(QSvgRenderer &logo)
+std::vector<SkinPictureEntry> make_catalogue()
 {
     using enum ButtonLook;
-    const auto with_logo = [&logo](void (*paint)(QPainter &, const QSizeF &, QSvgRenderer &)) {
-        return [paint, &logo](QPainter &painter, const QSizeF &size) { paint(painter, size, logo); };
-    };
     return {
         {132, tile, look(paint_about_tile, Rest)},
         {133, tile, look(paint_about_tile, Pressed)},
@@ -34,7 +39,7 @@ std::vector<SkinPictureEntry> skin_catalogue(QSvgRenderer &logo)
         {138, {48, 48}, with_logo(paint_program_icon)},
         {140, {163, 314}, with_logo(paint_about_picture)},
         {144, {12, 12}, paint_row_image},
-        {157, {632, 506}, with_logo(paint_main_background)},
+        {157, main_background_size, with_logo(paint_main_background)},
         {158, dialog_button, look(paint_primary_button, Pressed)},
         {159, dialog_button, look(paint_primary_button, Rest)},
         {160, dialog_button, look(paint_secondary_button, Pressed)},
@@ -53,10 +58,36 @@ std::vector<SkinPictureEntry> skin_catalogue(QSvgRenderer &logo)
         {174, {48, 22}, look(paint_close_button, Hovered)},
         {175, {48, 22}, look(paint_close_button, Rest)},
         {176, {48, 22}, look(paint_close_button, Pressed)},
-        // The Advanced Settings template's 422 by 210 dialog units, as the
-        // main window's 422 by 312 are 632 by 506 pixels.
-        {177, {632, 341}, paint_settings_background},
+        {177, settings_background_size, paint_settings_background},
         {178, {31, 22}, look(paint_secondary_button, Rest)},
         {179, {31, 22}, look(paint_secondary_button, Pressed)},
     };
+}
+
+}  // namespace
+
+const std::vector<SkinPictureEntry> &skin_catalogue()
+{
+    static const std::vector<SkinPictureEntry> catalogue = make_catalogue();
+    return catalogue;
+}
+
+const SkinPictureEntry *find_skin_picture(int number)
+{
+    const std::vector<SkinPictureEntry> &catalogue = skin_catalogue();
+    const auto found = std::lower_bound(catalogue.begin(), catalogue.end(), number,
+                                        [](const SkinPictureEntry &entry, int wanted) { return entry.number < wanted; });
+    return found != catalogue.end() && found->number == number ? &*found : nullptr;
+}
+
+QImage paint_skin_picture(const SkinPictureEntry &entry, const QSize &pixels, qreal ratio)
+{
+    QImage image(pixels, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return image;
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    entry.paint(painter, QSizeF(pixels) / ratio);
+    return image;
 }

@@ -2,7 +2,37 @@
 
 #include <QLinearGradient>
 #include <QPainter>
+#include <QtMath>
 
+PixelGrid::PixelGrid(const QPainter &painter)
+{
+    const QTransform transform = painter.deviceTransform();
+    scale_x_ = transform.m11() > 0 ? transform.m11() : 1.0;
+    scale_y_ = transform.m22() > 0 ? transform.m22() : 1.0;
+    offset_x_ = transform.dx();
+    offset_y_ = transform.dy();
+}
+
+qreal PixelGrid::x(qreal logical) const
+{
+    return (std::round(logical * scale_x_ + offset_x_) - offset_x_) / scale_x_;
+}
+
+qreal PixelGrid::y(qreal logical) const
+{
+    return (std::round(logical * scale_y_ + offset_y_) - offset_y_) / scale_y_;
+}
+
+QRectF PixelGrid::rect(const QRectF &logical) const
+{
+    return QRectF(QPointF(x(logical.left()), y(logical.top())), QPointF(x(logical.right()), y(logical.bottom())));
+}
+
+qreal PixelGrid::line_width(qreal logical) const
+{
+    // One scale for both directions: the skin's devices are never stretched.
+    return qMax(1.0, std::round(logical * scale_y_)) / scale_y_;
+}
 
 QPainterPath rounded_rect(const QRectF &rect, qreal radius)
 {
@@ -13,10 +43,31 @@ QPainterPath rounded_rect(const QRectF &rect, qreal radius)
 
 void fill_vertical(QPainter &painter, const QRectF &rect, const QColor &top, const QColor &bottom)
 {
-    QLinearGradient gradient(rect.topLeft(), rect.bottomLeft());
+    const QRectF on_grid = PixelGrid(painter).rect(rect);
+    QLinearGradient gradient(on_grid.topLeft(), on_grid.bottomLeft());
     gradient.setColorAt(0, top);
     gradient.setColorAt(1, bottom);
-    painter.fillRect(rect, gradient);
+    painter.fillRect(on_grid, gradient);
+}
+
+void fill_on_grid(QPainter &painter, const QRectF &rect, const QBrush &brush)
+{
+    painter.fillRect(PixelGrid(painter).rect(rect), brush);
+}
+
+QPainterPath draw_framed_rect(QPainter &painter, const QRectF &outer, qreal radius, const QColor &border,
+                              qreal border_width, const QBrush &fill)
+{
+    const qreal half = border_width / 2;
+    const QRectF middle = PixelGrid(painter).rect(outer).adjusted(half, half, -half, -half);
+    const QPainterPath path = rounded_rect(middle, qMax(0.0, radius - half));
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setPen(QPen(border, border_width));
+    painter.setBrush(fill);
+    painter.drawPath(path);
+    painter.restore();
+    return path;
 }
 
 void draw_soft_shadow(QPainter &painter, const QRectF &rect, qreal radius, qreal spread, const QColor &colour,

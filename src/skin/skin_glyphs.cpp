@@ -4,6 +4,8 @@
 #include <QPainterPath>
 #include <QtMath>
 
+#include "skin/skin_drawing.h"
+
 namespace {
 
 QPen round_pen(const QColor &colour, qreal width)
@@ -38,10 +40,13 @@ QPainterPath arrow_head(const QPointF &tip, qreal angle_degrees, qreal size)
 
 void draw_minimise_glyph(QPainter &painter, const QRectF &box, const QColor &colour)
 {
-    // A filled bar rather than a stroked line keeps it on whole pixels at 1x.
+    // A filled bar on the pixel grid rather than a stroked line keeps it on
+    // whole device pixels.
+    const PixelGrid grid(painter);
     const QRectF square = centred_square(box);
-    const qreal y = qRound(square.center().y() + square.height() * 0.15);
-    painter.fillRect(QRectF(qRound(square.left()), y, qRound(square.width()), 1.0), colour);
+    const qreal y = grid.y(square.center().y() + square.height() * 0.15);
+    painter.fillRect(QRectF(grid.x(square.left()), y, grid.x(square.right()) - grid.x(square.left()), grid.line_width(1)),
+                     colour);
 }
 
 void draw_close_glyph(QPainter &painter, const QRectF &box, const QColor &colour)

@@ -1,7 +1,7 @@
 // Renders each window of the program on a real X server into PNG files, so
 // that its look can be checked as a user sees it: shape, skin and text. Run
-// through the "screenshots" build target, which starts it under Xvfb at 1x
-// and 2x; it is no test and checks nothing itself.
+// through the "screenshots" build target, which starts it under Xvfb at 1x,
+// 1.5x and 2x; it is no test and checks nothing itself.
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
@@ -38,7 +38,8 @@ void settle(int milliseconds)
 }
 
 // Shows window and saves what the screen shows of it as folder/name.png
-// (name@2x.png at a device-pixel ratio of 2). Returns whether it was saved.
+// (name@1.5x.png at a device-pixel ratio of 1.5, and so on). Returns whether
+// it was saved.
 bool save_screenshot(QWidget &window, const QDir &folder, const QString &name)
 {
     window.move(40, 40);
@@ -47,7 +48,7 @@ bool save_screenshot(QWidget &window, const QDir &folder, const QString &name)
     const QRect area = window.frameGeometry().adjusted(-margin, -margin, margin, margin);
     const QPixmap shot = window.screen()->grabWindow(0, area.x(), area.y(), area.width(), area.height());
     const qreal ratio = window.devicePixelRatioF();
-    const QString suffix = ratio > 1 ? QStringLiteral("@%1x").arg(ratio) : QString();
+    const QString suffix = ratio != 1 ? QStringLiteral("@%1x").arg(ratio) : QString();
     const QString path = folder.filePath(name + suffix + QStringLiteral(".png"));
     window.hide();
     if (shot.isNull() || !shot.save(path)) {

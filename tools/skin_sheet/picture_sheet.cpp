@@ -1,7 +1,5 @@
 #include "picture_sheet.h"
 
-#include <QDirIterator>
-#include <QFileInfo>
 #include <QPainter>
 #include <QPixmap>
 
@@ -9,6 +7,7 @@
 #include <vector>
 
 #include "platform/skin_pictures.h"
+#include "skin/skin_catalogue.h"
 
 namespace {
 
@@ -22,15 +21,8 @@ struct Placed {
 std::vector<int> skin_numbers()
 {
     std::vector<int> numbers;
-    QDirIterator files(QStringLiteral(":/skin"), {QStringLiteral("*.png")});
-    while (files.hasNext()) {
-        const QString name = QFileInfo(files.next()).completeBaseName();
-        bool ok = false;
-        const int number = name.toInt(&ok);
-        if (ok)
-            numbers.push_back(number);
-    }
-    std::sort(numbers.begin(), numbers.end());
+    for (const SkinPictureEntry &entry : skin_catalogue())
+        numbers.push_back(entry.number);
     return numbers;
 }
 
@@ -44,7 +36,7 @@ void paint_checkers(QPainter &painter, const QRect &rect)
 
 }  // namespace
 
-QImage paint_picture_sheet(int scale)
+QImage paint_picture_sheet(qreal ratio)
 {
     constexpr int sheet_width = 1120;
     constexpr int gap = 18;
@@ -52,7 +44,7 @@ QImage paint_picture_sheet(int scale)
     std::vector<Placed> placed;
     int x = gap, y = gap, row_height = 0;
     for (const int number : skin_numbers()) {
-        QPixmap picture = skin_picture(number, scale);
+        QPixmap picture = skin_picture(number, ratio);
         const QSize size = picture.deviceIndependentSize().toSize();
         if (x + size.width() + gap > sheet_width && x > gap) {
             x = gap;
@@ -63,8 +55,8 @@ QImage paint_picture_sheet(int scale)
         x += std::max(size.width(), 70) + gap;
         row_height = std::max(row_height, size.height());
     }
-    QImage sheet(QSize(sheet_width, y + row_height + label_height + gap) * scale, QImage::Format_ARGB32_Premultiplied);
-    sheet.setDevicePixelRatio(scale);
+    QImage sheet(QSize(sheet_width, y + row_height + label_height + gap) * ratio, QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(ratio);
     sheet.fill(QColor(200, 204, 212));
     QPainter painter(&sheet);
     for (const Placed &entry : placed) {
@@ -81,38 +73,54 @@ QImage paint_picture_sheet(int scale)
 
 QImage paint_zoomed_picture_sheet()
 {
-    constexpr int sheet_width = 1500;
+    constexpr int sheet_width = 2600;
     constexpr int gap = 24;
+    // Every column as large as the 1x picture enlarged this many times.
+    constexpr int zoom = 6;
+    constexpr qreal ratios[] = {1.0, 1.5, 2.0};
     std::vector<std::pair<int, QPoint>> placed;
     int x = gap, y = gap, row_height = 0;
     for (const int number : skin_numbers()) {
-        const QSize size = skin_picture(number, 1).size();
+        const QSize size = skin_picture_size(number);
         if (size.width() > 140 || size.height() > 100)
             continue;
-        const QSize zoomed(size.width() * 12 + gap, size.height() * 6);
+        const QSize zoomed((size.width() * zoom + gap) * std::size(ratios), size.height() * zoom);
         if (x + zoomed.width() + gap > sheet_width && x > gap) {
             x = gap;
             y += row_height + gap + 16;
             row_height = 0;
         }
         placed.emplace_back(number, QPoint(x, y));
-        x += zoomed.width() + gap * 2;
+        x += zoomed.width() + gap;
         row_height = std::max(row_height, zoomed.height());
     }
     QImage sheet(sheet_width, y + row_height + gap + 16, QImage::Format_ARGB32_Premultiplied);
     sheet.fill(QColor(200, 204, 212));
     QPainter painter(&sheet);
+    painter.setPen(QColor(40, 44, 52));
     for (const auto &[number, at] : placed) {
-        const QImage one = skin_picture(number, 1).toImage();
-        const QImage two = skin_picture(number, 2).toImage();
-        const QSize zoomed = one.size() * 6;
-        paint_checkers(painter, QRect(at, zoomed));
-        painter.drawImage(QRect(at, zoomed), one);
-        const QPoint right(at.x() + zoomed.width() + gap, at.y());
-        paint_checkers(painter, QRect(right, zoomed));
-        painter.drawImage(QRect(right, zoomed), two);
-        painter.setPen(QColor(40, 44, 52));
-        painter.drawText(QPoint(at.x(), at.y() + zoomed.height() + 14), QString::number(number));
+        const QSize zoomed = skin_picture_size(number) * zoom;
+        QPoint column = at;
+        for (const qreal ratio : ratios) {
+            QImage picture = skin_picture(number, ratio).toImage();
+            picture.setDevicePixelRatio(1);
+            paint_checkers(painter, QRect(column, zoomed));
+            painter.drawImage(QRect(column, picture.size() * zoom / ratio), picture);
+            painter.drawText(QPoint(column.x(), column.y() + zoomed.height() + 14),
+                             QStringLiteral("%1 at %2x").arg(number).arg(ratio));
+            column.rx() += zoomed.width() + gap;
+        }
     }
+    return sheet;
+}
+
+QImage paint_larger_background(qreal ratio)
+{
+    const QSize size = skin_picture_size(157) + QSize(300, 240);
+    QImage sheet(size * ratio, QImage::Format_ARGB32_Premultiplied);
+    sheet.setDevicePixelRatio(ratio);
+    sheet.fill(QColor(200, 204, 212));
+    QPainter painter(&sheet);
+    draw_skin_picture(painter, QRect(QPoint(0, 0), size), 157, BlackPixels::Transparent);
     return sheet;
 }

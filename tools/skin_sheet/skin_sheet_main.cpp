@@ -1,7 +1,7 @@
 // skin_sheet FOLDER: renders the skin's pictures, its controls and a main
-// window made of them into PNG sheets in FOLDER. The pictures come at 1x and
-// 2x; the controls at the screen's device-pixel ratio (run it again with
-// QT_SCALE_FACTOR=2 for the 2x sheets).
+// window made of them into PNG sheets in FOLDER. The pictures come at 1x,
+// 1.5x and 2x; the controls at the screen's device-pixel ratio (run it again
+// with QT_SCALE_FACTOR=1.5 or 2 for those sheets).
 #include <QApplication>
 #include <QDir>
 #include <QHeaderView>
@@ -29,7 +29,7 @@ bool save(const QImage &image, const QDir &folder, const QString &name)
 
 QString scaled_name(const QString &stem, qreal ratio)
 {
-    return ratio > 1 ? QStringLiteral("%1@2x.png").arg(stem) : QStringLiteral("%1.png").arg(stem);
+    return ratio != 1 ? QStringLiteral("%1@%2x.png").arg(stem).arg(ratio) : QStringLiteral("%1.png").arg(stem);
 }
 
 // Shows widget, lets it settle, and grabs it.
@@ -57,9 +57,12 @@ int main(int argc, char **argv)
         return 1;
     }
     const qreal ratio = application.devicePixelRatio();
-    bool saved = save(paint_picture_sheet(1), folder, QStringLiteral("skin-pictures.png")) &&
-                 save(paint_picture_sheet(2), folder, QStringLiteral("skin-pictures@2x.png")) &&
-                 save(paint_zoomed_picture_sheet(), folder, QStringLiteral("skin-pictures-zoomed.png"));
+    bool saved = true;
+    for (const qreal sheet_ratio : {1.0, 1.5, 2.0})
+        saved = saved && save(paint_picture_sheet(sheet_ratio), folder,
+                              scaled_name(QStringLiteral("skin-pictures"), sheet_ratio));
+    saved = saved && save(paint_zoomed_picture_sheet(), folder, QStringLiteral("skin-pictures-zoomed.png")) &&
+            save(paint_larger_background(ratio), folder, scaled_name(QStringLiteral("skin-background-larger"), ratio));
 
     ControlSheet controls;
     controls.show();
