@@ -9,6 +9,7 @@
 #include "cli/progress_display.h"
 #include "cli/shell_words.h"
 #include "jobs/engine_command_line.h"
+#include "jobs/program_version.h"
 #include "profiles/profile_folders.h"
 #include "profiles/vocabularies.h"
 
@@ -228,6 +229,9 @@ int main(int argc, char **argv)
     switch (options.action) {
     case ConvertAction::help:
         fputs(convert_usage().c_str(), stdout);
+        return exit_all_done;
+    case ConvertAction::version:
+        fputs(version_text(program_name).c_str(), stdout);
         return exit_all_done;
     case ConvertAction::list_formats:
         return list_formats();
