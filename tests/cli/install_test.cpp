@@ -1,6 +1,6 @@
 // An installation made with cmake --install: the programs find their profile
 // files in the share folder, the desktop entry and the metainfo validate,
-// and the icon comes in every size. Also the README's example of spreading a
+// the icon comes in every size and the manual pages are in section 1. Also the README's example of spreading a
 // folder over several cores with GNU parallel.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -124,6 +124,14 @@ TEST_F(Installation, IconComesAsSvgAndInEveryPngSize)
         const std::string folder = std::to_string(size) + "x" + std::to_string(size);
         const std::string png = installed("share/icons/hicolor/" + folder + "/apps/" + app_id + ".png");
         EXPECT_EQ(png_size(png), std::make_pair(size, size)) << png;
+    }
+}
+
+TEST_F(Installation, ManualPagesGoIntoSectionOne)
+{
+    for (const char *program : {"quorvane", "quorvane-convert", "quorvane-engine"}) {
+        const std::string page = installed("share/man/man1/" + std::string(program) + ".1.gz");
+        EXPECT_EQ(file_text(page).substr(0, 2), "\x1f\x8b") << page << " is gzipped";
     }
 }
 
