@@ -168,7 +168,8 @@ TEST(ManualPages, NameEveryOptionOfHelpAndNoOptionTheProgramLacks)
     ASSERT_EQ(engine_options.status, 0);
     for (const std::string program : program_names) {
         SCOPED_TRACE(program);
-        const std::string page = plain_troff(file_text(std::string(QUORVANE_BUILD_DIR) + "/data/man/" + program + ".1"));
+        const std::string page =
+            plain_troff(file_text(std::string(QUORVANE_BUILD_DIR) + "/data/man/" + program + ".1"));
         ASSERT_FALSE(page.empty()) << "the page is built into build/data/man/";
         const ProgramRun help = run_without_display(folder.path(), program, {"--help"});
         ASSERT_EQ(help.status, 0);
