@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "app/command_line_info.h"
 #include "app/display_check.h"
 #include "app/engine_host.h"
 #include "app/program_log.h"
@@ -36,6 +37,11 @@ void run_main_window(const QStringList &files, const MainWindowHook &on_shown)
 
 int run_application(int argc, char **argv, const MainWindowHook &on_shown)
 {
+    const InformationRequest request = information_request(argc, argv);
+    if (request != InformationRequest::none) {
+        std::fputs(information_text(request).c_str(), stdout);
+        return 0;
+    }
     // Without a display Qt would abort inside QApplication's constructor.
     if (!display_available(current_display_environment(argc, argv))) {
         std::fprintf(stderr, "%s\n", no_display_message);

@@ -13,10 +13,11 @@ class MainWindow;
 using MainWindowHook = std::function<void(MainWindow &window)>;
 
 // Runs the program and returns its exit status: 0 after the main window has
-// closed, 1 when there is no display to show it on (after one line on
-// standard error naming the command-line front ends). The arguments that Qt
-// does not take are files to list, as the desktop's "Open with" hands them
-// over. on_shown, when given, is called once the window is shown.
+// closed, 0 after the text of --help or --version (printed before anything
+// else is looked at), 1 when there is no display to show it on (after one
+// line on standard error naming the command-line front ends). The arguments
+// that Qt does not take are files to list, as the desktop's "Open with"
+// hands them over. on_shown, when given, is called once the window is shown.
 int run_application(int argc, char **argv, const MainWindowHook &on_shown = {});
 
 // The logged part of a run: opens "pm.log" in the working directory, writes

@@ -10,6 +10,7 @@ enum LongOnlyOption : int {
     option_print_command = 1000,
     option_list_formats,
     option_list_presets,
+    option_version,
 };
 
 const option long_options[] = {
@@ -22,6 +23,7 @@ const option long_options[] = {
     {"list-formats", no_argument, nullptr, option_list_formats},
     {"list-presets", required_argument, nullptr, option_list_presets},
     {"help", no_argument, nullptr, 'h'},
+    {"version", no_argument, nullptr, option_version},
     {nullptr, 0, nullptr, 0},
 };
 
@@ -76,6 +78,7 @@ ParsedOptions parse_convert_options(int argc, char **argv)
             options.listed_format = optarg;
             break;
         case 'h': options.action = ConvertAction::help; return parsed;
+        case option_version: options.action = ConvertAction::version; return parsed;
         case ':':
             parsed.error = "option " + offending_option(argv, optopt) + " needs a value";
             return parsed;
@@ -112,6 +115,7 @@ std::string convert_usage()
            "      --list-presets FORMAT\n"
            "                         list the presets of FORMAT in the category\n"
            "  -h, --help             show this text\n"
+           "      --version          show the version\n"
            "\n"
            "Exit status: 0 when every file was converted, 1 when any failed, 2 for bad\n"
            "usage, 130 when interrupted. A file that fails or is stopped leaves no output.\n";

@@ -11,6 +11,7 @@ enum class ConvertAction {
     list_formats,
     list_presets,
     help,
+    version,
 };
 
 struct ConvertOptions {

@@ -8,6 +8,7 @@
 #include "cli/shell_words.h"
 #include "jobs/conversion_settings.h"
 #include "jobs/engine_command_line.h"
+#include "jobs/program_version.h"
 #include "profiles/profile_folders.h"
 
 #include <sys/stat.h>
@@ -226,6 +227,9 @@ int run_convert_program(int argc, char **argv)
     switch (options.action) {
     case ConvertAction::help:
         fputs(convert_usage().c_str(), stdout);
+        return exit_all_done;
+    case ConvertAction::version:
+        fputs(version_text(program_name).c_str(), stdout);
         return exit_all_done;
     case ConvertAction::list_formats:
         return list_formats();

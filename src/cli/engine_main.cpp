@@ -1,11 +1,17 @@
 // quorvane-engine: the transcoding engine from a shell. The arguments are the
 // engine's own; no window receives progress and no channel layout is imposed.
+#include "cli/engine_information.h"
 #include "engine/engine.h"
 
 #include <cstdio>
 
 int main(int argc, char **argv)
 {
+    const EngineInformation information = engine_information_request(argc, argv);
+    if (information != EngineInformation::none) {
+        fputs(engine_information_text(information).c_str(), stdout);
+        return 0;
+    }
     if (argc < 2) {
         fprintf(stderr,
                 "usage: %s [options] [[infile options] -i infile]... {[outfile options] outfile}...\n"

@@ -1,6 +1,7 @@
 // An installation made with cmake --install: the programs find their profile
 // files in the share folder, the desktop entry and the metainfo validate,
-// and the icon comes in every size. Also the README's example of spreading a
+// the icon comes in every size, and the manual pages and the copyright file
+// are where Debian keeps them. Also the README's example of spreading a
 // folder over several cores with GNU parallel.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -125,6 +126,16 @@ TEST_F(Installation, IconComesAsSvgAndInEveryPngSize)
         const std::string png = installed("share/icons/hicolor/" + folder + "/apps/" + app_id + ".png");
         EXPECT_EQ(png_size(png), std::make_pair(size, size)) << png;
     }
+}
+
+TEST_F(Installation, ManualPagesAndCopyrightGoWhereDebianWantsThem)
+{
+    for (const char *program : {"quorvane", "quorvane-convert", "quorvane-engine"}) {
+        const std::string page = installed("share/man/man1/" + std::string(program) + ".1.gz");
+        EXPECT_EQ(file_text(page).substr(0, 2), "\x1f\x8b") << page << " is gzipped";
+    }
+    EXPECT_EQ(file_text(installed("share/doc/quorvane/copyright")),
+              file_text(std::string(QUORVANE_BUILD_DIR) + "/data/copyright"));
 }
 
 // The README's "Many machines" example, on this machine's cores; the same
