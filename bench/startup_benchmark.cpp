@@ -146,8 +146,8 @@ int main(int argc, char **argv)
     }
     // The program writes its log into the working folder, which therefore
     // is a scratch one.
-    ScratchFolder scratch;
-    if (chdir(scratch.file("").c_str()) != 0) {
+    TemporaryFolder scratch;
+    if (chdir(scratch.path().c_str()) != 0) {
         std::perror("startup_benchmark: scratch folder");
         return 1;
     }

@@ -46,7 +46,7 @@ std::string first_line(const std::string &text)
 // line of quorvane-convert --version.
 std::string project_version()
 {
-    Folder folder;
+    TemporaryFolder folder;
     const std::string line = first_line(run_without_display(folder.path(), "quorvane-convert", {"--version"}).out);
     return line.substr(line.find(' ') + 1);
 }
@@ -138,7 +138,7 @@ TEST(ProgramInformation, HelpAndVersionAnswerOnStandardOutputWithoutADisplay)
         for (const std::string &argument : c.arguments)
             words += " " + argument;
         SCOPED_TRACE(words);
-        Folder folder;
+        TemporaryFolder folder;
         const ProgramRun run = run_without_display(folder.path(), c.program, c.arguments);
         EXPECT_EQ(run.status, 0);
         EXPECT_EQ(first_line(run.out), c.first_line);
@@ -153,7 +153,7 @@ TEST(ProgramInformation, HelpAndVersionAnswerOnStandardOutputWithoutADisplay)
 // The engine's -version installs its logging and prints nothing, as ever.
 TEST(ProgramInformation, EngineDashVersionStaysTheEngines)
 {
-    Folder folder;
+    TemporaryFolder folder;
     const ProgramRun run = run_without_display(folder.path(), "quorvane-engine", {"-version"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.out + run.err, "");
@@ -162,7 +162,7 @@ TEST(ProgramInformation, EngineDashVersionStaysTheEngines)
 TEST(ManualPages, NameEveryOptionOfHelpAndNoOptionTheProgramLacks)
 {
     const std::string version = project_version();
-    Folder folder;
+    TemporaryFolder folder;
     // Every option the engine knows, with those of its formats and codecs.
     const ProgramRun engine_options = run_without_display(folder.path(), "quorvane-engine", {"-h", "full"});
     ASSERT_EQ(engine_options.status, 0);
