@@ -80,7 +80,7 @@ std::string describe(const RichClipRecipe &recipe, const std::string &source)
     out << rich_generator_version << '|' << recipe.file_name << '|' << recipe.format << '|' << source << '|';
     for (const StreamExtras &extras : recipe.extras) {
         out << extras.disposition << ',' << extras.rotation << ',' << extras.delay << ','
-            << extras.empty_packet_every;
+            << extras.empty_packet_every << 'x' << extras.empty_packets;
         describe_map(out, extras.metadata);
     }
     out << "|cover:" << recipe.cover.size() << ':' << recipe.cover;
@@ -305,7 +305,9 @@ void write_rich_clip(const RichClipRecipe &recipe, const std::string &source, co
         const int64_t pts = packet.packet->pts;
         const int64_t dts = packet.packet->dts;
         check(av_interleaved_write_frame(out, packet.packet), "writing a packet");
-        if (extras.empty_packet_every > 0 && ++packets_written[index] % extras.empty_packet_every == 0) {
+        const bool empties_due =
+            extras.empty_packet_every > 0 && ++packets_written[index] % extras.empty_packet_every == 0;
+        for (int i = 0; empties_due && i < extras.empty_packets; i++) {
             Packet empty;
             check(av_new_packet(empty.packet, 0), "empty packet");
             empty.packet->stream_index = index;
@@ -470,7 +472,7 @@ std::string clip_with_empty_audio_packets()
                 .duration = 2.0,
                 .streams = {VideoRecipe{.encoder = "libtheora"}, AudioRecipe{.encoder = "libvorbis"}},
             },
-        .extras = {StreamExtras{}, StreamExtras{.empty_packet_every = 2}},
+        .extras = {StreamExtras{}, StreamExtras{.empty_packet_every = 1, .empty_packets = 15}},
     });
 }
 

@@ -16,9 +16,10 @@ struct StreamExtras {
     std::map<std::string, std::string> metadata{};
     double rotation = 0;  // degrees counter-clockwise; 0: no display matrix
     double delay = 0;     // seconds added to the time stamps of every packet
-    // After every n-th packet, one more of no bytes with the same time stamps,
-    // as some Ogg writers leave between real ones. 0: none.
+    // After every n-th packet, empty_packets more of no bytes with the same
+    // time stamps, as some Ogg writers leave between real ones. 0: none.
     int empty_packet_every = 0;
+    int empty_packets = 1;
 };
 
 // A file carried in the container (Matroska only). An image attachment is
@@ -82,8 +83,9 @@ std::string clip_rotated();
 // MPEG-TS, 1 s: #0 MPEG-2 video, #1 MP2 stereo, #2 MP2 mono; program 1
 // carries #0 and #1, program 2 carries #2.
 std::string clip_with_programs();
-// Ogg, 2 s: #0 Theora 320x240, #1 Vorbis stereo with a packet of no bytes
-// after every second real one.
+// Ogg, 2 s: #0 Theora 320x240, #1 Vorbis stereo with 15 packets of no bytes
+// after every real one. Read back, the audio's packets start about 5 s
+// before the stream and fall back at every page, as in real files of the kind.
 std::string clip_with_empty_audio_packets();
 // MP3, 1 s, stereo, with a 16x16 PNG cover as #1, an attached picture.
 std::string clip_mp3_with_cover();
