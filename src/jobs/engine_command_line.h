@@ -7,15 +7,35 @@
 
 #include "engine/engine.h"
 #include "jobs/conversion_settings.h"
+#include "jobs/source_media.h"
 
 // The number of packets of every stream in the file, or -1 when it cannot be
 // opened or its streams cannot be analysed, or when *stop turns true before
 // the count is over (reading a long file takes a while). Safe on any thread.
 int count_packets(const char *path, const std::atomic<bool> *stop = nullptr);
 
-// The engine's argument vector for one job, element 0 being the program name.
-// An output the engine will write as DV also gets an audio filter that
-// keeps the sound in step with the picture.
+// One engine run as a job plans it for its source.
+struct JobPlan {
+    std::vector<std::string> arguments;  // the engine's vector, element 0 the program name
+};
+
+// The engine run for one job and source. Beyond the settings' own options:
+// - a frame size is a box the picture fits in, keeping the shape it is shown
+//   with; codecs and discs that take fixed frame sizes only get the box
+//   itself, the picture padded with black;
+// - a display matrix goes on into MP4 and QuickTime outputs, whose players
+//   turn the picture; other outputs get the picture turned;
+// - formats for a device or a site get 8-bit 4:2:0 video, and H.264 of the
+//   profile the device takes at the level the picture needs;
+// - an output the engine will write as DV also gets an audio filter that
+//   keeps the sound in step with the picture.
+// With source unknown (not read, or not readable) the settings' frame size
+// and aspect ratio reach the engine as they are.
+JobPlan plan_job(const ConversionSettings &settings, const SourceMedia &source_media, const char *source,
+                 const char *output);
+
+// The engine's argument vector for one job, as plan_job gives it after
+// reading the source.
 std::vector<std::string> engine_arguments(const ConversionSettings &settings, const char *source,
                                           const char *output);
 

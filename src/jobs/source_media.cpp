@@ -1,0 +1,148 @@
+#include "jobs/source_media.h"
+
+#include <cmath>
+
+extern "C" {
+#include <libavutil/display.h>
+}
+
+#include "jobs/ffmpeg_owners.h"
+
+namespace {
+
+int stop_requested(void *stop)
+{
+    return static_cast<const std::atomic<bool> *>(stop)->load();
+}
+
+// Opens path with the stop flag as its interrupt check; null on failure.
+InputFormatContext open_source(const char *path, const std::atomic<bool> *stop)
+{
+    AVFormatContext *context = avformat_alloc_context();
+    if (!context)
+        return nullptr;
+    if (stop)
+        context->interrupt_callback = {stop_requested, const_cast<std::atomic<bool> *>(stop)};
+    // Frees the context itself when it fails.
+    if (avformat_open_input(&context, path, nullptr, nullptr) < 0)
+        return nullptr;
+    return InputFormatContext(context);
+}
+
+int quarter_turns_of(const AVStream *st)
+{
+    const auto *matrix = reinterpret_cast<const int32_t *>(
+        av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr));
+    if (!matrix)
+        return 0;
+    // Counter-clockwise degrees; NaN for a matrix of no rotation at all.
+    const double angle = -av_display_rotation_get(matrix);
+    if (std::isnan(angle))
+        return 0;
+    const double quarters = angle / 90;
+    if (std::fabs(quarters - std::round(quarters)) * 90 > 1.0)
+        return 0;
+    return ((static_cast<int>(std::lround(quarters)) % 4) + 4) % 4;
+}
+
+SourceStream describe_stream(const AVStream *st)
+{
+    const AVCodecParameters *par = st->codecpar;
+    SourceStream stream;
+    stream.index = st->index;
+    stream.type = par->codec_type;
+    stream.codec = par->codec_id;
+    stream.picture = st->disposition & AV_DISPOSITION_ATTACHED_PIC;
+    stream.is_default = st->disposition & AV_DISPOSITION_DEFAULT;
+    if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
+        stream.width = par->width;
+        stream.height = par->height;
+        stream.sample_aspect = st->sample_aspect_ratio.num ? st->sample_aspect_ratio : par->sample_aspect_ratio;
+        stream.quarter_turns = quarter_turns_of(st);
+        stream.frame_rate = st->avg_frame_rate;
+    } else if (par->codec_type == AVMEDIA_TYPE_AUDIO) {
+        stream.channels = par->ch_layout.nb_channels;
+        stream.sample_rate = par->sample_rate;
+    }
+    return stream;
+}
+
+// The engine's own preference: a default stream beats any size or channel
+// count; the first of equals wins.
+const SourceStream *best_of(const std::vector<SourceStream> &streams, AVMediaType type, bool pictures,
+                            int64_t (*size)(const SourceStream &))
+{
+    const SourceStream *best = nullptr;
+    int64_t best_score = 0;
+    for (const SourceStream &stream : streams) {
+        if (stream.type != type || stream.picture != pictures)
+            continue;
+        const int64_t score = size(stream) + (stream.is_default ? 5000000 : 0) + 1;
+        if (score > best_score) {
+            best = &stream;
+            best_score = score;
+        }
+    }
+    return best;
+}
+
+int64_t picture_size(const SourceStream &stream)
+{
+    return int64_t{stream.width} * stream.height;
+}
+
+int64_t channel_count(const SourceStream &stream)
+{
+    return stream.channels;
+}
+
+}  // namespace
+
+const SourceStream *SourceMedia::film() const
+{
+    return best_of(streams, AVMEDIA_TYPE_VIDEO, false, picture_size);
+}
+
+const SourceStream *SourceMedia::video() const
+{
+    const SourceStream *film_stream = film();
+    return film_stream ? film_stream : cover();
+}
+
+const SourceStream *SourceMedia::audio() const
+{
+    return best_of(streams, AVMEDIA_TYPE_AUDIO, false, channel_count);
+}
+
+const SourceStream *SourceMedia::cover() const
+{
+    for (const SourceStream &stream : streams)
+        if (stream.picture)
+            return &stream;
+    return nullptr;
+}
+
+SourceMedia probe_source_media(const char *path, const std::atomic<bool> *stop)
+{
+    SourceMedia media;
+    InputFormatContext context = open_source(path, stop);
+    if (!context || avformat_find_stream_info(context.get(), nullptr) < 0)
+        return media;
+    PacketOwner packet(av_packet_alloc());
+    if (!packet)
+        return media;
+
+    AVFormatContext *ic = context.get();
+    for (unsigned i = 0; i < ic->nb_streams; i++)
+        media.streams.push_back(describe_stream(ic->streams[i]));
+
+    int count = 0;
+    while (av_read_frame(ic, packet.get()) >= 0) {
+        count++;
+        av_packet_unref(packet.get());
+    }
+    if (stop && stop->load())
+        return media;
+    media.packets = count;
+    return media;
+}

@@ -1,0 +1,55 @@
+// What a job needs to know of its source, read in one pass before the
+// engine runs: the streams as the engine will pick them, the shape of the
+// picture, the sound's channels and the packet count.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+extern "C" {
+#include <libavcodec/codec_id.h>
+#include <libavutil/avutil.h>
+#include <libavutil/rational.h>
+}
+
+struct SourceStream {
+    int index = -1;  // in the source file
+    AVMediaType type = AVMEDIA_TYPE_UNKNOWN;
+    AVCodecID codec = AV_CODEC_ID_NONE;
+    bool picture = false;     // an attached picture: cover art, not a film
+    bool is_default = false;  // marked as the default of its type
+    // Video.
+    int width = 0;  // coded
+    int height = 0;
+    AVRational sample_aspect{0, 1};  // 0/1: unknown, taken as square
+    // How many quarter turns clockwise the display matrix gives the picture
+    // (0 to 3). A matrix turning by another angle counts as none.
+    int quarter_turns = 0;
+    AVRational frame_rate{0, 1};  // average; 0/1 when unknown
+    // Audio.
+    int channels = 0;
+    int sample_rate = 0;
+};
+
+struct SourceMedia {
+    int packets = -1;  // of every stream; -1 when the file cannot be read
+    std::vector<SourceStream> streams;
+
+    // The stream the engine picks when it picks a video stream by itself:
+    // the largest picture, default streams first, and a cover only when
+    // there is nothing else. Null when there is no video at all.
+    const SourceStream *video() const;
+    // The film: as video(), but never a cover. Null when there is none.
+    const SourceStream *film() const;
+    // The audio stream the engine picks: the most channels, default streams first.
+    const SourceStream *audio() const;
+    // The first attached picture; null when there is none.
+    const SourceStream *cover() const;
+};
+
+// Opens path once with FFmpeg, analyses its streams and reads every packet.
+// packets stays -1 when the file cannot be opened or analysed, or when *stop
+// turns true before the reading is over. Safe on any thread.
+SourceMedia probe_source_media(const char *path, const std::atomic<bool> *stop = nullptr);
