@@ -1,8 +1,14 @@
 #include "jobs/engine_command_line.h"
 
+#include <stdlib.h>
 #include <strings.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <memory>
 
 extern "C" {
 #include <libavutil/parseutils.h>
@@ -51,6 +57,25 @@ const char *extension_of(const char *path)
     return dot && (!slash || dot > slash) ? dot + 1 : "";
 }
 
+enum class CoverForm { none, stream, attachment };
+
+// How an audio-only output keeps a cover: as a picture stream (ID3 of MP3,
+// the iTunes atom of MP4, the picture block of FLAC), as an attached file
+// (Matroska), or not at all (FFmpeg 5.1 writes none into WAV, ADTS, AC-3,
+// ASF, Ogg, MP2 or RealMedia).
+CoverForm cover_form(const AVOutputFormat *container)
+{
+    for (const char *name : {"mp3", "ipod", "mp4", "mov", "flac"})
+        if (named(container, name))
+            return CoverForm::stream;
+    return named(container, "matroska") ? CoverForm::attachment : CoverForm::none;
+}
+
+bool jpeg_or_png(AVCodecID codec)
+{
+    return codec == AV_CODEC_ID_MJPEG || codec == AV_CODEC_ID_PNG;
+}
+
 double frames_per_second(const ConversionSettings &settings, const SourceStream &video)
 {
     AVRational rate{0, 1};
@@ -82,6 +107,37 @@ void add_video_options(JobPlan &plan, const ConversionSettings &settings, const 
     }
 }
 
+void add_cover_options(JobPlan &plan, const SourceMedia &media, const SourceStream &audio,
+                       const SourceStream &cover, CoverForm form)
+{
+    add(plan.arguments, {"-map", "0:" + std::to_string(audio.index)});
+    if (form == CoverForm::stream) {
+        add(plan.arguments, {"-map", "0:" + std::to_string(cover.index), "-c:v",
+                             jpeg_or_png(cover.codec) ? "copy" : "png"});
+    } else {
+        plan.attached_picture = media.picture_data;
+        plan.attached_picture_type = cover.codec == AV_CODEC_ID_PNG ? "image/png" : "image/jpeg";
+    }
+}
+
+// The Ogg muxer writes no chapters; Vorbis comments hold them as
+// CHAPTER001=00:01:02.500 and CHAPTER001NAME=title, as players read them.
+void add_chapter_comments(std::vector<std::string> &arguments, const std::vector<SourceChapter> &chapters)
+{
+    for (size_t i = 0; i < chapters.size(); i++) {
+        const int64_t milliseconds = std::max<int64_t>(chapters[i].start, 0) / 1000;
+        char key[32];
+        char time[40];
+        std::snprintf(key, sizeof key, "CHAPTER%03zu", i + 1);
+        std::snprintf(time, sizeof time, "%02lld:%02lld:%02lld.%03lld",
+                      static_cast<long long>(milliseconds / 3600000), static_cast<long long>(milliseconds / 60000 % 60),
+                      static_cast<long long>(milliseconds / 1000 % 60), static_cast<long long>(milliseconds % 1000));
+        add(arguments, {"-metadata", std::string(key) + "=" + time});
+        if (!chapters[i].title.empty())
+            add(arguments, {"-metadata", std::string(key) + "NAME=" + chapters[i].title});
+    }
+}
+
 }  // namespace
 
 int count_packets(const char *path, const std::atomic<bool> *stop)
@@ -102,6 +158,7 @@ JobPlan plan_job(const ConversionSettings &settings, const SourceMedia &media, c
     const bool takes_video =
         container && av_guess_codec(container, nullptr, output, nullptr, AVMEDIA_TYPE_VIDEO) != AV_CODEC_ID_NONE;
     const SourceStream *video = has_video && takes_video ? media.video() : nullptr;
+    const SourceStream *audio = media.audio();
 
     PictureRequest request{.width = settings.width,
                            .height = settings.height,
@@ -139,13 +196,37 @@ JobPlan plan_job(const ConversionSettings &settings, const SourceMedia &media, c
                 add(arguments, {"-aspect", settings.aspect_ratio});
         }
     } else {
-        // An audio-only job: without this the container's default video
-        // codec would be added for a video source.
-        arguments.push_back("-vn");
+        const SourceStream *cover = media.cover();
+        const CoverForm form = cover_form(container);
+        if (has_audio && audio && cover && form != CoverForm::none &&
+            (form == CoverForm::stream || jpeg_or_png(cover->codec)))
+            add_cover_options(plan, media, *audio, *cover, form);
+        else
+            // An audio-only job: without this the container's default video
+            // codec would be added for a video source.
+            arguments.push_back("-vn");
     }
 
+    if (audio && audio->tagged && !media.tagged)
+        add(arguments, {"-map_metadata", "0:s:" + std::to_string(audio->index)});
+    // The engine drops the source's creation time from the tags it copies,
+    // as a new file's own; a recording's date is the user's.
+    if (!media.creation_time.empty())
+        add(arguments, {"-metadata", "creation_time=" + media.creation_time});
+    if (named(container, "ogg"))
+        add_chapter_comments(arguments, media.chapters);
+    if (named(container, "adts"))
+        add(arguments, {"-write_id3v2", "1"});
     arguments.push_back(output);
     return plan;
+}
+
+void attach_picture_file(JobPlan &plan, const std::string &path)
+{
+    const bool png = plan.attached_picture_type == "image/png";
+    plan.arguments.insert(plan.arguments.end() - 1,
+                          {"-attach", path, "-metadata:s:t:0", "mimetype=" + plan.attached_picture_type,
+                           "-metadata:s:t:0", png ? "filename=cover.png" : "filename=cover.jpg"});
 }
 
 std::vector<std::string> engine_arguments(const ConversionSettings &settings, const char *source,
@@ -172,6 +253,37 @@ bool holds_a_packet(const char *path)
     return packet && av_read_frame(context, packet.get()) >= 0;
 }
 
+// A file in the system's temporary folder that holds some bytes while it
+// lives.
+class TemporaryFile {
+public:
+    TemporaryFile(const std::string &data, const char *suffix)
+    {
+        std::string pattern = (std::filesystem::temp_directory_path() / "quorvane-XXXXXX").string() + suffix;
+        const int descriptor = mkstemps(pattern.data(), static_cast<int>(std::strlen(suffix)));
+        if (descriptor < 0)
+            return;
+        const bool written = write(descriptor, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+        close(descriptor);
+        if (written)
+            path_ = pattern;
+        else
+            unlink(pattern.c_str());
+    }
+    ~TemporaryFile()
+    {
+        if (!path_.empty())
+            unlink(path_.c_str());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    const std::string &path() const { return path_; }  // empty when it could not be written
+
+private:
+    std::string path_;
+};
+
 }  // namespace
 
 int convert_file(const ConversionSettings &settings, const char *source, const char *output,
@@ -182,6 +294,15 @@ int convert_file(const ConversionSettings &settings, const char *source, const c
         return -1;
 
     JobPlan plan = plan_job(settings, media, source, output);
+    std::unique_ptr<TemporaryFile> picture;
+    if (!plan.attached_picture.empty()) {
+        picture = std::make_unique<TemporaryFile>(plan.attached_picture,
+                                                  plan.attached_picture_type == "image/png" ? ".png" : ".jpg");
+        // Without a file the output goes without its cover, as its
+        // container would without one.
+        if (!picture->path().empty())
+            attach_picture_file(plan, picture->path());
+    }
     std::vector<char *> vector;
     for (std::string &argument : plan.arguments)
         vector.push_back(argument.data());

@@ -17,6 +17,10 @@ int count_packets(const char *path, const std::atomic<bool> *stop = nullptr);
 // One engine run as a job plans it for its source.
 struct JobPlan {
     std::vector<std::string> arguments;  // the engine's vector, element 0 the program name
+    // A cover that the container takes only as an attached file (Matroska):
+    // its bytes and MIME type, for attach_picture_file. Empty: none.
+    std::string attached_picture;
+    std::string attached_picture_type;
 };
 
 // The engine run for one job and source. Beyond the settings' own options:
@@ -27,6 +31,12 @@ struct JobPlan {
 //   turn the picture; other outputs get the picture turned;
 // - formats for a device or a site get 8-bit 4:2:0 video, and H.264 of the
 //   profile the device takes at the level the picture needs;
+// - an audio-only output whose container holds a cover keeps the source's
+//   cover: as it is when it is a JPEG or PNG picture, which every player
+//   reads, as PNG otherwise;
+// - tags that only the sound stream holds (Ogg, Opus) become the file's,
+//   raw AAC files get them as ID3, the source's creation time stays, and
+//   Ogg files get the chapters as Vorbis comments;
 // - an output the engine will write as DV also gets an audio filter that
 //   keeps the sound in step with the picture.
 // With source unknown (not read, or not readable) the settings' frame size
@@ -34,8 +44,13 @@ struct JobPlan {
 JobPlan plan_job(const ConversionSettings &settings, const SourceMedia &source_media, const char *source,
                  const char *output);
 
+// Adds the options that attach the file at path as the plan's cover; it must
+// hold attached_picture until the engine has opened the output.
+void attach_picture_file(JobPlan &plan, const std::string &path);
+
 // The engine's argument vector for one job, as plan_job gives it after
-// reading the source.
+// reading the source. A cover the container takes only as an attached file
+// is left out, for the file exists only while convert_file runs.
 std::vector<std::string> engine_arguments(const ConversionSettings &settings, const char *source,
                                           const char *output);
 

@@ -7,6 +7,7 @@ extern "C" {
 }
 
 #include "jobs/ffmpeg_owners.h"
+#include "jobs/listener_tags.h"
 
 namespace {
 
@@ -54,6 +55,7 @@ SourceStream describe_stream(const AVStream *st)
     stream.codec = par->codec_id;
     stream.picture = st->disposition & AV_DISPOSITION_ATTACHED_PIC;
     stream.is_default = st->disposition & AV_DISPOSITION_DEFAULT;
+    stream.tagged = holds_listener_tags(st->metadata);
     if (par->codec_type == AVMEDIA_TYPE_VIDEO) {
         stream.width = par->width;
         stream.height = par->height;
@@ -133,8 +135,21 @@ SourceMedia probe_source_media(const char *path, const std::atomic<bool> *stop)
         return media;
 
     AVFormatContext *ic = context.get();
-    for (unsigned i = 0; i < ic->nb_streams; i++)
+    media.tagged = holds_listener_tags(ic->metadata);
+    if (const AVDictionaryEntry *created = av_dict_get(ic->metadata, "creation_time", nullptr, 0))
+        media.creation_time = created->value;
+    for (unsigned i = 0; i < ic->nb_chapters; i++) {
+        const AVChapter *chapter = ic->chapters[i];
+        const AVDictionaryEntry *title = av_dict_get(chapter->metadata, "title", nullptr, 0);
+        media.chapters.push_back(
+            {av_rescale_q(chapter->start, chapter->time_base, AV_TIME_BASE_Q), title ? title->value : ""});
+    }
+    for (unsigned i = 0; i < ic->nb_streams; i++) {
         media.streams.push_back(describe_stream(ic->streams[i]));
+        const AVPacket &picture = ic->streams[i]->attached_pic;
+        if (media.picture_data.empty() && media.streams.back().picture && picture.size > 0)
+            media.picture_data.assign(reinterpret_cast<const char *>(picture.data), picture.size);
+    }
 
     int count = 0;
     while (av_read_frame(ic, packet.get()) >= 0) {

@@ -1,6 +1,7 @@
 // What a job needs to know of its source, read in one pass before the
 // engine runs: the streams as the engine will pick them, the shape of the
-// picture, the sound's channels and the packet count.
+// picture, the sound's channels, the tags' whereabouts, the cover, the
+// chapters and the packet count.
 #pragma once
 
 #include <atomic>
@@ -20,6 +21,7 @@ struct SourceStream {
     AVCodecID codec = AV_CODEC_ID_NONE;
     bool picture = false;     // an attached picture: cover art, not a film
     bool is_default = false;  // marked as the default of its type
+    bool tagged = false;      // holds any of the tags a listener reads (title, artist, ...)
     // Video.
     int width = 0;  // coded
     int height = 0;
@@ -33,9 +35,19 @@ struct SourceStream {
     int sample_rate = 0;
 };
 
+struct SourceChapter {
+    int64_t start = 0;  // microseconds
+    std::string title;
+};
+
 struct SourceMedia {
     int packets = -1;  // of every stream; -1 when the file cannot be read
+    bool tagged = false;  // the file's own tags hold any a listener reads
+    std::string creation_time;  // the file's "creation_time" tag; empty: none
+    std::vector<SourceChapter> chapters;
     std::vector<SourceStream> streams;
+    // The first attached picture's bytes, as the file holds them.
+    std::string picture_data;
 
     // The stream the engine picks when it picks a video stream by itself:
     // the largest picture, default streams first, and a cover only when
