@@ -90,8 +90,8 @@ void add(std::vector<std::string> &arguments, std::initializer_list<std::string>
 }
 
 // The video options for a source whose picture is known.
-void add_video_options(JobPlan &plan, const ConversionSettings &settings, const SourceStream &video,
-                                 const PictureRequest &request, const OutputDemands &demands)
+ExpectedStream add_video_options(JobPlan &plan, const ConversionSettings &settings, const SourceStream &video,
+                                const PictureRequest &request, const OutputDemands &demands)
 {
     const PictureShape shape = shape_picture(video, request);
     if (!shape.filter.empty())
@@ -105,6 +105,7 @@ void add_video_options(JobPlan &plan, const ConversionSettings &settings, const 
             add(plan.arguments, {"-profile:v", demands.h264_profile, "-level:v", std::to_string(level)});
         }
     }
+    return {.type = AVMEDIA_TYPE_VIDEO, .width = shape.width, .height = shape.height};
 }
 
 void add_cover_options(JobPlan &plan, const SourceMedia &media, const SourceStream &audio,
@@ -118,6 +119,7 @@ void add_cover_options(JobPlan &plan, const SourceMedia &media, const SourceStre
         plan.attached_picture = media.picture_data;
         plan.attached_picture_type = cover.codec == AV_CODEC_ID_PNG ? "image/png" : "image/jpeg";
     }
+    plan.expected.streams.push_back({.type = AVMEDIA_TYPE_VIDEO, .picture = true});
 }
 
 // The Ogg muxer writes no chapters; Vorbis comments hold them as
@@ -188,7 +190,7 @@ JobPlan plan_job(const ConversionSettings &settings, const SourceMedia &media, c
         if (settings.frame_rate[0])
             add(arguments, {"-r", settings.frame_rate});
         if (video) {
-            add_video_options(plan, settings, *video, request, demands);
+            plan.expected.streams.push_back(add_video_options(plan, settings, *video, request, demands));
         } else {
             if (settings.width != 0)
                 add(arguments, {"-s", std::to_string(settings.width) + "x" + std::to_string(settings.height)});
@@ -218,6 +220,21 @@ JobPlan plan_job(const ConversionSettings &settings, const SourceMedia &media, c
     if (named(container, "adts"))
         add(arguments, {"-write_id3v2", "1"});
     arguments.push_back(output);
+
+    if (has_audio && audio) {
+        const int channels = av_popcount64(settings.channel_layout);
+        plan.expected.streams.push_back({.type = AVMEDIA_TYPE_AUDIO,
+                                         .channels = channels > 0 ? channels : audio->channels,
+                                         .sample_rate = settings.sample_rate > 0 ? settings.sample_rate
+                                                                                 : audio->sample_rate});
+    }
+    // The source's length as its packets give it, of the streams the output
+    // takes, and as its container gives it: where one is wrong (Ogg files
+    // with runs of empty packets, time stamps that jump), the other is not.
+    const int64_t span = SourceMedia::span({video, has_audio ? audio : nullptr});
+    for (int64_t length : {span, media.duration})
+        if (length != AV_NOPTS_VALUE && length > 0)
+            plan.expected.lengths.push_back(length);
     return plan;
 }
 
@@ -240,17 +257,6 @@ namespace {
 bool stopped(const std::atomic<bool> *stop)
 {
     return stop && stop->load();
-}
-
-// Whether the file at path opens as media and yields at least one packet.
-bool holds_a_packet(const char *path)
-{
-    AVFormatContext *context = nullptr;
-    if (avformat_open_input(&context, path, nullptr, nullptr) < 0)
-        return false;
-    InputFormatContext opened(context);
-    PacketOwner packet(av_packet_alloc());
-    return packet && av_read_frame(context, packet.get()) >= 0;
 }
 
 // A file in the system's temporary folder that holds some bytes while it
@@ -287,7 +293,7 @@ private:
 }  // namespace
 
 int convert_file(const ConversionSettings &settings, const char *source, const char *output,
-                 HostWindow window, int row, const std::atomic<bool> *stop)
+                 HostWindow window, int row, const std::atomic<bool> *stop, EngineEntry engine)
 {
     const SourceMedia media = probe_source_media(source, stop);
     if (media.packets <= 0 || stopped(stop))
@@ -302,18 +308,22 @@ int convert_file(const ConversionSettings &settings, const char *source, const c
         // container would without one.
         if (!picture->path().empty())
             attach_picture_file(plan, picture->path());
+        else
+            std::erase_if(plan.expected.streams, [](const ExpectedStream &stream) { return stream.picture; });
     }
     std::vector<char *> vector;
     for (std::string &argument : plan.arguments)
         vector.push_back(argument.data());
     vector.push_back(nullptr);
-    const int result = run_engine(static_cast<int>(plan.arguments.size()), vector.data(), media.packets,
-                                  settings.channel_layout, window, row);
-    // The engine ends a run in which no packet could be decoded with success
-    // and only a warning; the row would say "Done" over an empty file.
-    if (result == 0 && !holds_a_packet(output)) {
-        av_log(nullptr, AV_LOG_ERROR, "%s: nothing of the source could be converted\n", output);
-        return -1;
-    }
-    return result;
+    const int result = engine(static_cast<int>(plan.arguments.size()), vector.data(), media.packets,
+                              settings.channel_layout, window, row);
+    if (result != 0)
+        return result;
+    const std::string finding = check_output(output, plan.expected);
+    if (finding.empty())
+        return 0;
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+    av_log(nullptr, AV_LOG_ERROR, "%s\n", finding.c_str());
+    return -1;
 }

@@ -7,6 +7,7 @@
 
 #include "engine/engine.h"
 #include "jobs/conversion_settings.h"
+#include "jobs/output_check.h"
 #include "jobs/source_media.h"
 
 // The number of packets of every stream in the file, or -1 when it cannot be
@@ -17,6 +18,7 @@ int count_packets(const char *path, const std::atomic<bool> *stop = nullptr);
 // One engine run as a job plans it for its source.
 struct JobPlan {
     std::vector<std::string> arguments;  // the engine's vector, element 0 the program name
+    OutputExpectations expected;          // what the output must hold
     // A cover that the container takes only as an attached file (Matroska):
     // its bytes and MIME type, for attach_picture_file. Empty: none.
     std::string attached_picture;
@@ -54,10 +56,16 @@ void attach_picture_file(JobPlan &plan, const std::string &path);
 std::vector<std::string> engine_arguments(const ConversionSettings &settings, const char *source,
                                           const char *output);
 
+// The engine's entry, as run_engine; a test puts a stand-in in its place.
+using EngineEntry = int (*)(int argc, char **argv, int total_packets, uint64_t channel_layout,
+                            HostWindow window, int row);
+
 // Converts source into output and returns the engine's result (0 success), or
 // -1 without running the engine when the source holds no packet or *stop has
 // turned true while they were counted. Once the engine runs, only its own
 // stop request ends it early. A run the engine counts as a success fails
-// (-1) when its output does not open again with at least one packet.
+// (-1) when check_output finds its output does not match the job: the
+// finding is the last error logged, and the output is removed.
 int convert_file(const ConversionSettings &settings, const char *source, const char *output,
-                 HostWindow window, int row, const std::atomic<bool> *stop = nullptr);
+                 HostWindow window, int row, const std::atomic<bool> *stop = nullptr,
+                 EngineEntry engine = run_engine);

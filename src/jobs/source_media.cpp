@@ -1,5 +1,6 @@
 #include "jobs/source_media.h"
 
+#include <algorithm>
 #include <cmath>
 
 extern "C" {
@@ -124,6 +125,21 @@ const SourceStream *SourceMedia::cover() const
     return nullptr;
 }
 
+int64_t SourceMedia::span(std::initializer_list<const SourceStream *> streams)
+{
+    int64_t start = INT64_MAX;
+    int64_t end = INT64_MIN;
+    int64_t jumps = 0;
+    for (const SourceStream *stream : streams) {
+        if (!stream || stream->start == AV_NOPTS_VALUE)
+            continue;
+        start = std::min(start, stream->start);
+        end = std::max(end, stream->end);
+        jumps = std::max(jumps, stream->jumps);
+    }
+    return start < end ? end - start - jumps : AV_NOPTS_VALUE;
+}
+
 SourceMedia probe_source_media(const char *path, const std::atomic<bool> *stop)
 {
     SourceMedia media;
@@ -135,6 +151,7 @@ SourceMedia probe_source_media(const char *path, const std::atomic<bool> *stop)
         return media;
 
     AVFormatContext *ic = context.get();
+    media.duration = ic->duration;
     media.tagged = holds_listener_tags(ic->metadata);
     if (const AVDictionaryEntry *created = av_dict_get(ic->metadata, "creation_time", nullptr, 0))
         media.creation_time = created->value;
@@ -151,9 +168,25 @@ SourceMedia probe_source_media(const char *path, const std::atomic<bool> *stop)
             media.picture_data.assign(reinterpret_cast<const char *>(picture.data), picture.size);
     }
 
+    // The engine closes larger forward jumps in such containers.
+    const bool jumps_closed = ic->iformat->flags & AVFMT_TS_DISCONT;
+    const int64_t largest_gap = 10 * int64_t{AV_TIME_BASE};
     int count = 0;
     while (av_read_frame(ic, packet.get()) >= 0) {
         count++;
+        const auto index = static_cast<size_t>(packet->stream_index);
+        if (index < media.streams.size() && packet->pts != AV_NOPTS_VALUE) {
+            SourceStream &stream = media.streams[index];
+            const AVRational time_base = ic->streams[index]->time_base;
+            if ((stream.type == AVMEDIA_TYPE_AUDIO || stream.type == AVMEDIA_TYPE_VIDEO) && !stream.picture) {
+                const int64_t start = av_rescale_q(packet->pts, time_base, AV_TIME_BASE_Q);
+                const int64_t end = av_rescale_q(packet->pts + packet->duration, time_base, AV_TIME_BASE_Q);
+                if (stream.end != AV_NOPTS_VALUE && jumps_closed && start - stream.end > largest_gap)
+                    stream.jumps += start - stream.end;
+                stream.start = stream.start == AV_NOPTS_VALUE ? start : std::min(stream.start, start);
+                stream.end = stream.end == AV_NOPTS_VALUE ? end : std::max(stream.end, end);
+            }
+        }
         av_packet_unref(packet.get());
     }
     if (stop && stop->load())

@@ -1,11 +1,12 @@
 // What a job needs to know of its source, read in one pass before the
 // engine runs: the streams as the engine will pick them, the shape of the
 // picture, the sound's channels, the tags' whereabouts, the cover, the
-// chapters and the packet count.
+// chapters, the source's length and its packet count.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,13 @@ struct SourceStream {
     // Audio.
     int channels = 0;
     int sample_rate = 0;
+    // From when to when the stream's packets run, by their time stamps, in
+    // microseconds; AV_NOPTS_VALUE when no packet has one. Pictures keep none.
+    int64_t start = AV_NOPTS_VALUE;
+    int64_t end = AV_NOPTS_VALUE;
+    // The forward jumps of its time stamps in a container that allows them
+    // (MPEG-TS, Ogg): gaps of more than 10 s, which the engine closes.
+    int64_t jumps = 0;
 };
 
 struct SourceChapter {
@@ -42,6 +50,7 @@ struct SourceChapter {
 
 struct SourceMedia {
     int packets = -1;  // of every stream; -1 when the file cannot be read
+    int64_t duration = AV_NOPTS_VALUE;  // microseconds, as the container gives it
     bool tagged = false;  // the file's own tags hold any a listener reads
     std::string creation_time;  // the file's "creation_time" tag; empty: none
     std::vector<SourceChapter> chapters;
@@ -59,6 +68,10 @@ struct SourceMedia {
     const SourceStream *audio() const;
     // The first attached picture; null when there is none.
     const SourceStream *cover() const;
+    // How long the given streams last together by their packets, in
+    // microseconds, the jumps the engine closes left out; AV_NOPTS_VALUE
+    // when none of them has a time stamp. Null streams are left out.
+    static int64_t span(std::initializer_list<const SourceStream *> streams);
 };
 
 // Opens path once with FFmpeg, analyses its streams and reads every packet.
