@@ -40,17 +40,6 @@ const FormatEntry &format_of(int category, const char *format_key)
 constexpr int video_category = 0;
 constexpr int audio_category = 1;
 
-// A file's tag, in the file's own tags or, as Ogg keeps them, a stream's.
-std::string tag_of(const AVFormatContext *context, const char *key)
-{
-    if (const AVDictionaryEntry *entry = av_dict_get(context->metadata, key, nullptr, 0))
-        return entry->value;
-    for (unsigned i = 0; i < context->nb_streams; i++)
-        if (const AVDictionaryEntry *entry = av_dict_get(context->streams[i]->metadata, key, nullptr, 0))
-            return entry->value;
-    return {};
-}
-
 class Converter : public ::testing::Test {
 protected:
     void SetUp() override

@@ -4,13 +4,12 @@
 // passes.
 #include <gtest/gtest.h>
 
-#include <cstdarg>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <string>
 #include <vector>
 
+#include "../engine/log_capture.h"
 #include "jobs/engine_command_line.h"
 #include "jobs/output_check.h"
 #include "media_probe.h"
@@ -51,44 +50,18 @@ int writes_no_file(int, char **, int, uint64_t, HostWindow, int)
     return 0;
 }
 
-// The last error line logged while it lives.
+// The last line logged at error level or worse while it lives.
 class LastError {
 public:
-    LastError()
-    {
-        line().clear();
-        av_log_set_level(AV_LOG_ERROR);
-        av_log_set_callback([](void *, int level, const char *format, va_list arguments) {
-            if (level > AV_LOG_ERROR)
-                return;
-            char text[1024];
-            vsnprintf(text, sizeof text, format, arguments);
-            std::lock_guard<std::mutex> lock(mutex());
-            line() = text;
-        });
-    }
-    ~LastError()
-    {
-        av_log_set_callback(av_log_default_callback);
-        av_log_set_level(AV_LOG_INFO);
-    }
     std::string text() const
     {
-        std::lock_guard<std::mutex> lock(mutex());
-        return line();
+        const std::string text = log_.str();
+        const size_t start = text.rfind('\n', text.size() >= 2 ? text.size() - 2 : 0);
+        return start == std::string::npos ? text : text.substr(start + 1);
     }
 
 private:
-    static std::string &line()
-    {
-        static std::string text;
-        return text;
-    }
-    static std::mutex &mutex()
-    {
-        static std::mutex m;
-        return m;
-    }
+    LogCapture log_{AV_LOG_ERROR};
 };
 
 // H.264 at the source's size and AAC stereo at 44.1 kHz, in MP4.

@@ -39,18 +39,6 @@ struct Kept {
     bool location = false;
 };
 
-// A tag as the output holds it: in the file's tags or, as Ogg keeps
-// them, in a stream's.
-std::string tag_of(const AVFormatContext *context, const char *key)
-{
-    if (const AVDictionaryEntry *entry = av_dict_get(context->metadata, key, nullptr, 0))
-        return entry->value;
-    for (unsigned i = 0; i < context->nb_streams; i++)
-        if (const AVDictionaryEntry *entry = av_dict_get(context->streams[i]->metadata, key, nullptr, 0))
-            return entry->value;
-    return {};
-}
-
 std::string source_tag(const AVFormatContext *source, const char *key)
 {
     const AVDictionaryEntry *entry = av_dict_get(source->metadata, key, nullptr, 0);

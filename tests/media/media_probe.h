@@ -92,6 +92,18 @@ inline InputContext open_media(const std::string &path, std::string *error)
     return InputContext(context);
 }
 
+// A tag of an opened file: in the file's own tags or, as Ogg keeps them,
+// in a stream's. Empty when there is none.
+inline std::string tag_of(const AVFormatContext *context, const char *key)
+{
+    if (const AVDictionaryEntry *entry = av_dict_get(context->metadata, key, nullptr, 0))
+        return entry->value;
+    for (unsigned i = 0; i < context->nb_streams; i++)
+        if (const AVDictionaryEntry *entry = av_dict_get(context->streams[i]->metadata, key, nullptr, 0))
+            return entry->value;
+    return {};
+}
+
 inline ProbedFile probe_media(const std::string &path)
 {
     ProbedFile file;
