@@ -221,13 +221,11 @@ JobPlan plan_job(const ConversionSettings &settings, const SourceMedia &media, c
         add(arguments, {"-write_id3v2", "1"});
     arguments.push_back(output);
 
-    if (has_audio && audio) {
-        const int channels = av_popcount64(settings.channel_layout);
+    // Channels and a rate the job does not name are the encoder's choice.
+    if (has_audio && audio)
         plan.expected.streams.push_back({.type = AVMEDIA_TYPE_AUDIO,
-                                         .channels = channels > 0 ? channels : audio->channels,
-                                         .sample_rate = settings.sample_rate > 0 ? settings.sample_rate
-                                                                                 : audio->sample_rate});
-    }
+                                         .channels = av_popcount64(settings.channel_layout),
+                                         .sample_rate = std::max(settings.sample_rate, 0)});
     // The source's length as its packets give it, of the streams the output
     // takes, and as its container gives it: where one is wrong (Ogg files
     // with runs of empty packets, time stamps that jump), the other is not.
