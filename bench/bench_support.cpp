@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "jobs/engine_command_line.h"
+#include "test_media.h"
 
 double flag_number(int argc, char **argv, const char *flag, double fallback)
 {
@@ -86,6 +87,18 @@ void restart_without_thread_caches(char **argv)
         setenv("GLIBC_TUNABLES", "glibc.malloc.tcache_count=0", 1);
         execv("/proc/self/exe", argv);
     }
+}
+
+std::string reference_movie(double seconds)
+{
+    return make_clip({.file_name = "bench-720p.mp4",
+                      .duration = seconds,
+                      .streams = {VideoRecipe{.encoder = "libx264",
+                                              .width = 1280,
+                                              .height = 720,
+                                              .keyframe_interval = 250,
+                                              .options = {{"preset", "veryfast"}}},
+                                  AudioRecipe{.encoder = "aac"}}});
 }
 
 ConversionSettings iphone_job()

@@ -38,6 +38,10 @@ size_t heap_in_use();
 // Starts the program again with the caches off, unless they are off already.
 void restart_without_thread_caches(char **argv);
 
+// The reference film, made once into the test media folder: seconds of
+// 1280x720 H.264 at 25 fps with a key frame every 10 s, and AAC stereo.
+std::string reference_movie(double seconds);
+
 // The iPhone-like job: 640x480 H.264 at 1200 kbit/s and 25 fps, AAC at
 // 128 kbit/s, 44.1 kHz, stereo.
 ConversionSettings iphone_job();

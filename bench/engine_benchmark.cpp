@@ -130,14 +130,7 @@ int main(int argc, char **argv)
     const double flac_seconds = flag_number(argc, argv, "--flac-seconds", 2400);
 
     fprintf(stderr, "making the clips (once; they stay in %s)...\n", media_dir().c_str());
-    const std::string movie = make_clip({.file_name = "bench-720p.mp4",
-                                         .duration = video_seconds,
-                                         .streams = {VideoRecipe{.encoder = "libx264",
-                                                                 .width = 1280,
-                                                                 .height = 720,
-                                                                 .keyframe_interval = 250,
-                                                                 .options = {{"preset", "veryfast"}}},
-                                                     AudioRecipe{.encoder = "aac"}}});
+    const std::string movie = reference_movie(video_seconds);
     const std::string album = make_clip({.file_name = "bench-album.flac",
                                          .duration = flac_seconds,
                                          .streams = {AudioRecipe{.encoder = "flac", .sample_format = "s16"}}});

@@ -208,6 +208,7 @@ int convert(const ConvertOptions &options)
 
     ConversionSettings settings{};
     apply_preset(*preset.preset, settings);
+    set_text(settings.format_key, chosen.format->format_key);
     // Before any output name is claimed: an interrupt from here on cleans up.
     catch_interrupts();
     std::vector<BatchFile> files = prepare_files(options, *chosen.format);

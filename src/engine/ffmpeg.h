@@ -55,6 +55,9 @@ struct InputStream {
     uint64_t packets_read;
     uint64_t frames_decoded;
     uint64_t samples_decoded;
+    // Zero-size packets of a decoded audio stream dropped on reading; once
+    // there is one, the stream is timed by its samples (see read_input).
+    uint64_t empty_packets;
     // Reading and decoding state. Times in microseconds; AV_NOPTS_VALUE: none.
     int64_t rate_start;  // relative clock when -re began
     int64_t decode_time;

@@ -307,6 +307,43 @@ void correct_discontinuities(InputFile *file, InputStream *ist, AVPacket *packet
         file->last_time = av_rescale_q(packet->dts, st->time_base, AV_TIME_BASE_Q);
 }
 
+// A packet of no bytes of a decoded audio stream: it carries no sound.
+bool empty_audio_packet(const InputStream *ist, const AVPacket *packet)
+{
+    return ist->decode_demand && ist->stream->codecpar->codec_type == AVMEDIA_TYPE_AUDIO && packet->size == 0 &&
+           packet->side_data_elems == 0;
+}
+
+// Times a packet of a stream that held empty packets by the samples decoded
+// before it. Ogg writers that leave runs of empty packets between real ones
+// give the demuxer pages whose packet times it works out by counting the
+// empty ones as sound: within a page the times run seconds ahead, fall back
+// at the next page, and the first page starts seconds before the stream's
+// own start. Taken as they stand, every fall counts as a discontinuity of
+// the whole file and pushes the other streams' times on by seconds. The
+// sound itself is continuous, so a packet starts where the samples before
+// it end, never before the stream's start time; a first packet keeps its
+// own time unless it lies before that start. Runs before the discontinuity
+// checks and the looping offset, so the times are in the domain read.
+void time_by_samples(const InputFile *file, InputStream *ist, AVPacket *packet)
+{
+    const AVStream *st = ist->stream;
+    int64_t time = packet->pts;
+    if (ist->next_decode_time != AV_NOPTS_VALUE)
+        time = av_rescale_q(ist->next_decode_time, AV_TIME_BASE_Q, st->time_base) -
+               av_rescale_q(file->loop_duration, file->loop_duration_time_base, st->time_base);
+    if (st->start_time != AV_NOPTS_VALUE) {
+        const int64_t offset = av_rescale_q(file->applied_timestamp_offset, AV_TIME_BASE_Q, st->time_base);
+        const auto start = static_cast<int64_t>(static_cast<double>(st->start_time + offset) * ist->timestamp_scale);
+        if (time == AV_NOPTS_VALUE || time < start)
+            time = start;
+    }
+    if (time == AV_NOPTS_VALUE)
+        return;
+    packet->pts = time;
+    packet->dts = time;
+}
+
 // Returns 0, AVERROR(EAGAIN) or a negative AVERROR code.
 int read_input(int file_index)
 {
@@ -380,6 +417,12 @@ int read_input(int file_index)
     ist->packets_read++;
     if (ist->no_output_yet)
         return 0;
+    // A decoder takes an empty packet only as the signal to drain, and its
+    // time stamps would move the stream's clock with no sound behind them.
+    if (empty_audio_packet(ist, packet)) {
+        ist->empty_packets++;
+        return 0;
+    }
 
     if (packet->flags & AV_PKT_FLAG_CORRUPT)
         av_log(nullptr, exit_on_error ? AV_LOG_FATAL : AV_LOG_WARNING, "%s: corrupt input packet in stream %d\n",
@@ -389,7 +432,7 @@ int read_input(int file_index)
 
     correct_wrap(file, ist, packet);
 
-    if (ist->packets_read == 1) {
+    if (ist->packets_read - ist->empty_packets == 1) {
         for (int i = 0; i < st->nb_side_data; i++) {
             const AVPacketSideData &side = st->side_data[i];
             if (side.type == AV_PKT_DATA_DISPLAYMATRIX || av_packet_get_side_data(packet, side.type, nullptr))
@@ -410,6 +453,8 @@ int read_input(int file_index)
     if (packet->dts != AV_NOPTS_VALUE)
         packet->dts = static_cast<int64_t>(static_cast<double>(packet->dts) * ist->timestamp_scale);
 
+    if (ist->empty_packets)
+        time_by_samples(file, ist, packet);
     correct_discontinuities(file, ist, packet);
 
     if (debug_timestamps)
@@ -469,8 +514,9 @@ int allocate_frames(InputStream *ist)
 int decode_audio(InputStream *ist, const AVPacket *packet, int *got_output, bool draining, int *decode_failed)
 {
     AVCodecContext *dec = ist->decoder_context;
-    // Containers such as Ogg carry empty packets between real ones; a decoder
-    // takes an empty packet only as the signal to drain.
+    // Packets of no bytes that carry side data only still come here (empty
+    // ones are dropped on reading); a decoder takes a packet without bytes
+    // only as the signal to drain.
     if (!draining && packet && packet->size == 0)
         return 0;
     int ret = allocate_frames(ist);

@@ -33,8 +33,9 @@ const char *row_status_text(RowStatus status)
 
 void settle_settings(ConversionSettings &settings, const std::string &category, int format_position)
 {
+    const FormatEntry *format = find_format(category.c_str(), format_position);
+    set_text(settings.format_key, format ? format->format_key : "");
     if (!settings.valid) {
-        const FormatEntry *format = find_format(category.c_str(), format_position);
         ProfileCatalogue catalogue;
         catalogue.load(category.c_str(), format ? format->format_key : "",
                        format ? format->container_name : "");

@@ -36,10 +36,11 @@ struct ConvertOutcome {
     const char *caption = nullptr;  // its caption; nullptr: the application's name
 };
 
-// Unless settings are valid (fixed in the Advanced Settings dialog for this
-// Convert), applies the first preset of the format's profiles to them; a
-// format without presets leaves them as they are. Then clears valid in every
-// case, so that settings from the dialog serve one Convert only.
+// Names the chosen format in the settings. Unless they are valid (fixed in
+// the Advanced Settings dialog for this Convert), applies the first preset
+// of the format's profiles to them; a format without presets leaves them as
+// they are. Then clears valid in every case, so that settings from the
+// dialog serve one Convert only.
 void settle_settings(ConversionSettings &settings, const std::string &category, int format_position);
 
 // The completion dialog's text after a batch that converted `converted`

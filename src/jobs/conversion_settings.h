@@ -22,6 +22,7 @@ struct ConversionSettings {
     int32_t sample_rate;    // Hz
     int32_t audio_bitrate;  // bit/s
     uint64_t channel_layout;  // FFmpeg mask: 4 mono, 3 stereo, 7 surround
+    char format_key[50];      // the output format's key: what device or site it is for; empty: none known
 };
 
 // Fills every field of settings from the preset, turning its display names

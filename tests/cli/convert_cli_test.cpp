@@ -203,9 +203,12 @@ TEST(ConvertProgram, PrintsTheCommandLineThatConvertFileRuns)
         ASSERT_GT(catalogue.presets.size(), c.preset);
         ConversionSettings settings{};
         apply_preset(catalogue.presets[c.preset], settings);
+        set_text(settings.format_key, format->format_key);
         const std::string extension = format->container_name;
         const std::string output = "out/it's a clip" + std::string(extension == "mp3" ? "_0." : ".") + extension;
-        std::vector<std::string> expected = engine_arguments(settings, "it's a clip.mp4", output.c_str());
+        const SourceMedia clip = probe_source_media(folder.file("it's a clip.mp4").c_str());
+        ASSERT_GT(clip.packets, 0);
+        std::vector<std::string> expected = plan_job(settings, clip, "it's a clip.mp4", output.c_str()).arguments;
         expected.front() = "quorvane-engine";
 
         const std::vector<std::string> printed = lines_of(run.out);

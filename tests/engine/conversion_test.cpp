@@ -686,22 +686,32 @@ TEST_F(Conversion, DamagedInputsConvertAsFarAsTheyGo)
     }
 }
 
-// Regression: Ogg files often carry Vorbis packets of no bytes between the
-// real ones. Each was sent to the decoder, which refused it with an error.
-TEST_F(Conversion, EmptyAudioPacketsNeverReachTheDecoder)
+// Regression: Ogg files often carry runs of Vorbis packets of no bytes
+// between the real ones. Each was sent to the decoder, which refused it with
+// an error. And the demuxer, counting them as sound, gives the real packets
+// times that start seconds early, run ahead within each page and fall back
+// at the next: every fall was taken for a discontinuity of the whole file
+// and pushed the video on by seconds (an 8 s film came out 106 s long).
+TEST_F(Conversion, EmptyAudioPacketsNeitherReachTheDecoderNorMoveTheClock)
 {
     const std::string source = clip_with_empty_audio_packets();
+    const ProbedFile original = probe_media(source);
+    ASSERT_LT(original.first(AVMEDIA_TYPE_AUDIO)->start, -1.0) << "the shape of such files: " << original;
+    const double length = original.container_duration;
+    ASSERT_NEAR(length, 2.0, FRAME) << original;
+
     ASSERT_EQ(run({"-i", source, "-c:v", "mpeg4", "-c:a", "libvorbis", out("ogg.mkv")}), 0) << log();
     EXPECT_FALSE(logged("Error while decoding stream #0:1")) << log();
-    const ProbedFile original = probe_media(source);
+    EXPECT_FALSE(logged("Non-monotonous DTS")) << log();
     const ProbedFile converted = probe_media(out("ogg.mkv"));
     ASSERT_EQ(converted.streams.size(), 2u) << converted;
-    EXPECT_NEAR(converted.first(AVMEDIA_TYPE_AUDIO)->duration(), original.first(AVMEDIA_TYPE_AUDIO)->duration(),
-                0.1)
-        << converted;
-    EXPECT_NEAR(converted.first(AVMEDIA_TYPE_VIDEO)->duration(), original.first(AVMEDIA_TYPE_VIDEO)->duration(),
-                2 * FRAME)
-        << converted;
+    const ProbedStream &audio = *converted.first(AVMEDIA_TYPE_AUDIO);
+    const ProbedStream &video = *converted.first(AVMEDIA_TYPE_VIDEO);
+    EXPECT_NEAR(audio.start, 0, FRAME) << converted;
+    EXPECT_NEAR(audio.duration(), length, 0.1) << converted;
+    EXPECT_NEAR(video.start, 0, FRAME) << converted;
+    EXPECT_NEAR(video.duration(), length, 2 * FRAME) << converted;
+    EXPECT_NEAR(converted.container_duration, length, 0.1) << converted;
 }
 
 // Regression: an MP3's cover picture encoded as H.264 kept its attached-

@@ -2,6 +2,7 @@
 // on it.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <string>
 
@@ -94,20 +95,31 @@ TEST(RichClips, EmptyPacketsClipReadsBackWithEmptyVorbisPackets)
     ASSERT_EQ(clip.context->nb_streams, 2u);
     EXPECT_EQ(clip.parameters(0)->codec_id, AV_CODEC_ID_THEORA);
     EXPECT_EQ(clip.parameters(1)->codec_id, AV_CODEC_ID_VORBIS);
+    const AVRational time_base = clip.context->streams[1]->time_base;
     int empty = 0;
     int audio = 0;
+    int falls = 0;  // real packets timed more than 1 s before the one before
+    double first = NAN;
+    double last_real = NAN;
     AVPacket *packet = av_packet_alloc();
     while (av_read_frame(clip.context, packet) >= 0) {
         if (packet->stream_index == 1) {
-            audio++;
+            const double time = packet->pts * av_q2d(time_base);
+            if (audio++ == 0)
+                first = time;
             empty += packet->size == 0;
+            if (packet->size > 0) {
+                falls += time < last_real - 1.0;
+                last_real = time;
+            }
         }
         av_packet_unref(packet);
     }
     av_packet_free(&packet);
-    // One after every second of about 86 real ones.
-    EXPECT_GE(empty, 40) << "of " << audio << " audio packets";
-    EXPECT_LE(empty, audio / 3 + 1);
+    // Fifteen after every one of about 86 real ones.
+    EXPECT_EQ(empty, (audio - empty) * 15) << "of " << audio << " audio packets";
+    EXPECT_LT(first, -1.0) << "the audio starts seconds before the stream";
+    EXPECT_GE(falls, 2);
 }
 
 TEST(RichClips, CoverClipIsAnMp3WithAnAttachedPicture)

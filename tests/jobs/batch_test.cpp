@@ -247,9 +247,11 @@ TEST(SettleSettings, AppliesTheFirstPresetAtEveryConvertUnlessTheDialogFixedThem
     // Settings from the dialog serve exactly one Convert.
     set_text(host.settings.audio_codec, "vorbis");
     host.settings.valid = 1;
+    host.settings.format_key[0] = '\0';
     runner.start_batch(host.settings, empty_list);
     EXPECT_STREQ(host.settings.audio_codec, "vorbis");
     EXPECT_EQ(host.settings.valid, 0);
+    EXPECT_STREQ(host.settings.format_key, "mp3") << "named in either case";
     runner.start_batch(host.settings, empty_list);
     expect_same_settings(host.settings, preset);
 }

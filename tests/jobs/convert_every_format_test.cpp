@@ -105,8 +105,18 @@ TEST_P(EveryFormat, ConvertsTheClipWithItsFirstPreset)
         const ProbedStream &source_video = *original.first(AVMEDIA_TYPE_VIDEO);
         EXPECT_EQ(video.codec, codec_of(settings.video_codec)) << avcodec_get_name(video.codec);
         if (settings.width) {
-            EXPECT_EQ(video.width, settings.width);
-            EXPECT_EQ(video.height, settings.height);
+            // The preset's size is a box: the frame is the box with the
+            // picture padded inside, or the picture itself, as large as
+            // fits and as wide as the source's 4:3.
+            const bool boxed = video.width == settings.width && video.height == settings.height;
+            if (!boxed) {
+                EXPECT_LE(video.width, settings.width);
+                EXPECT_LE(video.height, settings.height);
+                EXPECT_TRUE(video.width == settings.width || video.height == settings.height);
+                const double sample_aspect =
+                    video.sample_aspect_ratio.num ? av_q2d(video.sample_aspect_ratio) : 1.0;
+                EXPECT_NEAR(video.width * sample_aspect / video.height, 4.0 / 3, 0.01);
+            }
         } else {
             EXPECT_EQ(video.width, source_video.width);
             EXPECT_EQ(video.height, source_video.height);

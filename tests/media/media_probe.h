@@ -18,6 +18,10 @@ struct ProbedStream {
     int width = 0;
     int height = 0;
     AVRational sample_aspect_ratio{0, 1};
+    int pixel_format = -1;  // AVPixelFormat
+    int profile = -99;      // FF_PROFILE_*; -99 unknown
+    int level = -99;
+    double rotation = 0;    // degrees counter-clockwise by the display matrix; 0: none
     int sample_rate = 0;
     int channels = 0;
     int disposition = 0;
@@ -88,6 +92,18 @@ inline InputContext open_media(const std::string &path, std::string *error)
     return InputContext(context);
 }
 
+// A tag of an opened file: in the file's own tags or, as Ogg keeps them,
+// in a stream's. Empty when there is none.
+inline std::string tag_of(const AVFormatContext *context, const char *key)
+{
+    if (const AVDictionaryEntry *entry = av_dict_get(context->metadata, key, nullptr, 0))
+        return entry->value;
+    for (unsigned i = 0; i < context->nb_streams; i++)
+        if (const AVDictionaryEntry *entry = av_dict_get(context->streams[i]->metadata, key, nullptr, 0))
+            return entry->value;
+    return {};
+}
+
 inline ProbedFile probe_media(const std::string &path)
 {
     ProbedFile file;
@@ -106,6 +122,13 @@ inline ProbedFile probe_media(const std::string &path)
         stream.height = st->codecpar->height;
         stream.sample_aspect_ratio = st->sample_aspect_ratio.num ? st->sample_aspect_ratio
                                                                  : st->codecpar->sample_aspect_ratio;
+        if (stream.type == AVMEDIA_TYPE_VIDEO) {
+            stream.pixel_format = st->codecpar->format;
+            stream.profile = st->codecpar->profile;
+            stream.level = st->codecpar->level;
+            if (const uint8_t *matrix = av_stream_get_side_data(st, AV_PKT_DATA_DISPLAYMATRIX, nullptr))
+                stream.rotation = av_display_rotation_get(reinterpret_cast<const int32_t *>(matrix));
+        }
         stream.sample_rate = st->codecpar->sample_rate;
         stream.channels = st->codecpar->ch_layout.nb_channels;
         stream.disposition = st->disposition;

@@ -80,7 +80,7 @@ std::string describe(const RichClipRecipe &recipe, const std::string &source)
     out << rich_generator_version << '|' << recipe.file_name << '|' << recipe.format << '|' << source << '|';
     for (const StreamExtras &extras : recipe.extras) {
         out << extras.disposition << ',' << extras.rotation << ',' << extras.delay << ','
-            << extras.empty_packet_every;
+            << extras.empty_packet_every << 'x' << extras.empty_packets;
         describe_map(out, extras.metadata);
     }
     out << "|cover:" << recipe.cover.size() << ':' << recipe.cover;
@@ -188,6 +188,52 @@ void add_chapter(AVFormatContext *out, const ChapterRecipe &recipe, int64_t id)
     set_tag(&chapter->metadata, "title", recipe.title);
 }
 
+// PNG, BMP or JPEG, by the picture's first bytes.
+AVCodecID picture_codec(const std::string &picture)
+{
+    if (picture.rfind("\x89PNG", 0) == 0)
+        return AV_CODEC_ID_PNG;
+    return picture.rfind("BM", 0) == 0 ? AV_CODEC_ID_BMP : AV_CODEC_ID_MJPEG;
+}
+
+// A 16x16 picture of a colour gradient, as one packet of the encoder of id.
+std::string tiny_picture(AVCodecID id, AVPixelFormat format)
+{
+    const AVCodec *codec = avcodec_find_encoder(id);
+    if (!codec)
+        fail(std::string("no encoder for ") + avcodec_get_name(id));
+    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext *)> context(
+        avcodec_alloc_context3(codec), [](AVCodecContext *c) { avcodec_free_context(&c); });
+    std::unique_ptr<AVFrame, void (*)(AVFrame *)> frame(av_frame_alloc(),
+                                                        [](AVFrame *f) { av_frame_free(&f); });
+    Packet packet;
+    if (!context || !frame)
+        fail("out of memory");
+    context->width = 16;
+    context->height = 16;
+    context->pix_fmt = format;
+    context->time_base = AVRational{1, 25};
+    check(avcodec_open2(context.get(), codec, nullptr), std::string("opening the encoder ") + codec->name);
+    frame->format = format;
+    frame->width = 16;
+    frame->height = 16;
+    check(av_frame_get_buffer(frame.get(), 0), "picture");
+    const AVPixFmtDescriptor *descriptor = av_pix_fmt_desc_get(format);
+    for (int plane = 0; plane < av_pix_fmt_count_planes(format); plane++) {
+        const bool chroma = plane > 0 && !(descriptor->flags & AV_PIX_FMT_FLAG_RGB);
+        const int rows = chroma ? AV_CEIL_RSHIFT(16, descriptor->log2_chroma_h) : 16;
+        for (int y = 0; y < rows; y++)
+            for (int x = 0; x < frame->linesize[plane]; x++)
+                frame->data[plane][y * frame->linesize[plane] + x] = static_cast<uint8_t>(x * 5 + y * 9 + plane * 60);
+    }
+    frame->pts = 0;
+    check(avcodec_send_frame(context.get(), frame.get()), "encoding the picture");
+    check(avcodec_send_frame(context.get(), nullptr), "encoding the picture");
+    check(avcodec_receive_packet(context.get(), packet.packet), "encoding the picture");
+    return std::string(reinterpret_cast<const char *>(packet.packet->data),
+                       static_cast<size_t>(packet.packet->size));
+}
+
 void write_rich_clip(const RichClipRecipe &recipe, const std::string &source, const std::string &path,
                      const std::string &temporary)
 {
@@ -210,7 +256,7 @@ void write_rich_clip(const RichClipRecipe &recipe, const std::string &source, co
     if (!recipe.cover.empty()) {
         AVStream *st = new_stream(out);
         st->codecpar->codec_type = AVMEDIA_TYPE_VIDEO;
-        st->codecpar->codec_id = AV_CODEC_ID_PNG;
+        st->codecpar->codec_id = picture_codec(recipe.cover);
         st->codecpar->width = 16;
         st->codecpar->height = 16;
         st->disposition = AV_DISPOSITION_ATTACHED_PIC;
@@ -305,7 +351,9 @@ void write_rich_clip(const RichClipRecipe &recipe, const std::string &source, co
         const int64_t pts = packet.packet->pts;
         const int64_t dts = packet.packet->dts;
         check(av_interleaved_write_frame(out, packet.packet), "writing a packet");
-        if (extras.empty_packet_every > 0 && ++packets_written[index] % extras.empty_packet_every == 0) {
+        const bool empties_due =
+            extras.empty_packet_every > 0 && ++packets_written[index] % extras.empty_packet_every == 0;
+        for (int i = 0; empties_due && i < extras.empty_packets; i++) {
             Packet empty;
             check(av_new_packet(empty.packet, 0), "empty packet");
             empty.packet->stream_index = index;
@@ -354,34 +402,17 @@ std::string make_rich_clip(const RichClipRecipe &recipe)
 
 std::string tiny_png()
 {
-    const AVCodec *codec = avcodec_find_encoder(AV_CODEC_ID_PNG);
-    if (!codec)
-        fail("no PNG encoder");
-    std::unique_ptr<AVCodecContext, void (*)(AVCodecContext *)> context(
-        avcodec_alloc_context3(codec), [](AVCodecContext *c) { avcodec_free_context(&c); });
-    std::unique_ptr<AVFrame, void (*)(AVFrame *)> frame(av_frame_alloc(),
-                                                        [](AVFrame *f) { av_frame_free(&f); });
-    Packet packet;
-    if (!context || !frame)
-        fail("out of memory");
-    context->width = 16;
-    context->height = 16;
-    context->pix_fmt = AV_PIX_FMT_RGB24;
-    context->time_base = AVRational{1, 25};
-    check(avcodec_open2(context.get(), codec, nullptr), "opening the PNG encoder");
-    frame->format = AV_PIX_FMT_RGB24;
-    frame->width = 16;
-    frame->height = 16;
-    check(av_frame_get_buffer(frame.get(), 0), "picture");
-    for (int y = 0; y < 16; y++)
-        for (int x = 0; x < 16 * 3; x++)
-            frame->data[0][y * frame->linesize[0] + x] = static_cast<uint8_t>(x * 5 + y * 9);
-    frame->pts = 0;
-    check(avcodec_send_frame(context.get(), frame.get()), "encoding the picture");
-    check(avcodec_send_frame(context.get(), nullptr), "encoding the picture");
-    check(avcodec_receive_packet(context.get(), packet.packet), "encoding the picture");
-    return std::string(reinterpret_cast<const char *>(packet.packet->data),
-                       static_cast<size_t>(packet.packet->size));
+    return tiny_picture(AV_CODEC_ID_PNG, AV_PIX_FMT_RGB24);
+}
+
+std::string tiny_bmp()
+{
+    return tiny_picture(AV_CODEC_ID_BMP, AV_PIX_FMT_BGR24);
+}
+
+std::string tiny_jpeg()
+{
+    return tiny_picture(AV_CODEC_ID_MJPEG, AV_PIX_FMT_YUVJ420P);
 }
 
 std::string clip_for_stream_scores(int default_stream)
@@ -470,7 +501,7 @@ std::string clip_with_empty_audio_packets()
                 .duration = 2.0,
                 .streams = {VideoRecipe{.encoder = "libtheora"}, AudioRecipe{.encoder = "libvorbis"}},
             },
-        .extras = {StreamExtras{}, StreamExtras{.empty_packet_every = 2}},
+        .extras = {StreamExtras{}, StreamExtras{.empty_packet_every = 1, .empty_packets = 15}},
     });
 }
 
@@ -495,5 +526,47 @@ std::string clip_with_late_audio()
             },
         // The encoder's priming samples take back about 23 ms of it.
         .extras = {StreamExtras{}, StreamExtras{.delay = 0.08}},
+    });
+}
+
+std::string clip_tagged_album_track(const std::string &cover)
+{
+    return make_rich_clip(RichClipRecipe{
+        .file_name = "album-track.mp3",
+        .source = ClipRecipe{.file_name = "album-track-source.mp3",
+                             .streams = {AudioRecipe{.encoder = "libmp3lame"}}},
+        .cover = cover,
+        .chapters = {ChapterRecipe{0.0, 0.5, "Verse"}, ChapterRecipe{0.5, 1.0, "Chorus"}},
+        .metadata = album_track_tags(),
+    });
+}
+
+const std::map<std::string, std::string> &album_track_tags()
+{
+    static const std::map<std::string, std::string> tags = {
+        {"title", "Tuning Fork"},  {"artist", "The Generators"},    {"album", "Sine Waves"},
+        {"album_artist", "Various Generators"}, {"track", "3/12"},   {"disc", "1/2"},
+        {"date", "2021"},          {"genre", "Electronic"},          {"comment", "made by the test media"},
+    };
+    return tags;
+}
+
+std::string clip_tagged_phone_video()
+{
+    std::map<std::string, std::string> tags = album_track_tags();
+    tags["creation_time"] = "2021-06-05T14:03:02.000000Z";
+    tags["location"] = "+48.8584+002.2945/";
+    return make_rich_clip(RichClipRecipe{
+        .file_name = "phone-video.mp4",
+        .source =
+            ClipRecipe{
+                .file_name = "phone-video-source.mp4",
+                .duration = 0.4,
+                .streams = {VideoRecipe{.encoder = "libx264"}, AudioRecipe{.encoder = "aac"}},
+            },
+        .extras = {StreamExtras{.rotation = 90}},
+        .cover = tiny_jpeg(),
+        .chapters = {ChapterRecipe{0.0, 0.2, "Arrival"}, ChapterRecipe{0.2, 0.4, "Departure"}},
+        .metadata = tags,
     });
 }

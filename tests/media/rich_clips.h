@@ -16,9 +16,10 @@ struct StreamExtras {
     std::map<std::string, std::string> metadata{};
     double rotation = 0;  // degrees counter-clockwise; 0: no display matrix
     double delay = 0;     // seconds added to the time stamps of every packet
-    // After every n-th packet, one more of no bytes with the same time stamps,
-    // as some Ogg writers leave between real ones. 0: none.
+    // After every n-th packet, empty_packets more of no bytes with the same
+    // time stamps, as some Ogg writers leave between real ones. 0: none.
     int empty_packet_every = 0;
+    int empty_packets = 1;
 };
 
 // A file carried in the container (Matroska only). An image attachment is
@@ -42,8 +43,9 @@ struct RichClipRecipe {
     std::string format{};
     ClipRecipe source{};                 // the audio and video streams, in this order
     std::vector<StreamExtras> extras{};  // by source stream index; missing ones get none
-    // A PNG picture carried as cover art: a video stream marked as an attached
-    // picture, right after the source's streams (MP3 and MP4 take one). Empty: none.
+    // A PNG, JPEG or BMP picture carried as cover art: a video stream marked as an
+    // attached picture, right after the source's streams (MP3 and MP4 take
+    // one). Empty: none.
     std::string cover{};
     // Cues of a SubRip subtitle stream added after the source's streams,
     // one every 200 ms from 0, each shown for 150 ms. Empty: no subtitles.
@@ -63,6 +65,10 @@ std::string make_rich_clip(const RichClipRecipe &recipe);
 
 // A 16x16 PNG picture.
 std::string tiny_png();
+// A 16x16 JPEG picture.
+std::string tiny_jpeg();
+// A 16x16 BMP picture.
+std::string tiny_bmp();
 
 // Ready-made rich clips.
 // Matroska, 0.4 s, no stream marked default unless default_stream names one:
@@ -82,11 +88,23 @@ std::string clip_rotated();
 // MPEG-TS, 1 s: #0 MPEG-2 video, #1 MP2 stereo, #2 MP2 mono; program 1
 // carries #0 and #1, program 2 carries #2.
 std::string clip_with_programs();
-// Ogg, 2 s: #0 Theora 320x240, #1 Vorbis stereo with a packet of no bytes
-// after every second real one.
+// Ogg, 2 s: #0 Theora 320x240, #1 Vorbis stereo with 15 packets of no bytes
+// after every real one. Read back, the audio's packets start about 5 s
+// before the stream and fall back at every page, as in real files of the kind.
 std::string clip_with_empty_audio_packets();
 // MP3, 1 s, stereo, with a 16x16 PNG cover as #1, an attached picture.
 std::string clip_mp3_with_cover();
 // MP4, 2 s: #0 H.264 320x240 from 0, #1 AAC stereo whose first packet
 // reads back 40 to 100 ms later, as in many phone recordings.
 std::string clip_with_late_audio();
+// MP3, 1 s, stereo, with album_track_tags() as ID3 tags, the picture
+// cover (PNG, JPEG or BMP) as #1, and chapters 0-0.5 "Verse" and 0.5-1.0
+// "Chorus". The source of it, without tags, cover or chapters, is
+// make_clip's "album-track-source.mp3" with one stream of libmp3lame.
+std::string clip_tagged_album_track(const std::string &cover = tiny_jpeg());
+const std::map<std::string, std::string> &album_track_tags();
+// QuickTime, 0.4 s: #0 H.264 320x240 whose display matrix turns it upright
+// to 240x320, #1 AAC stereo, #2 a 16x16 JPEG cover; album_track_tags() with
+// a creation time and a location as a phone writes them; chapters 0-0.2
+// "Arrival" and 0.2-0.4 "Departure".
+std::string clip_tagged_phone_video();

@@ -68,13 +68,14 @@ TEST(SettingsDialogConversion, GivesAFileWithTheChosenSettings)
                                           .streams = {VideoRecipe{.encoder = "libx264"},
                                                       AudioRecipe{.encoder = "aac"}}});
     const ConversionCase cases[] = {
-        {"MP4 as MPEG-4 at 640x360 shown 4:3, MP3 mono", "Video", "mp4", "mp4",
+        // A frame size is a box the picture fits in, as wide as its aspect.
+        {"MP4 as MPEG-4 in 640x360 shown 4:3, MP3 mono", "Video", "mp4", "mp4",
          {{1039, "MPEG4 (DivX/Xvid compatible)"}, {1041, "640x360"}, {1046, "4:3"}, {1036, "MP3"},
           {1037, "22050"}, {1038, "Mono"}, {1040, "64 kbps"}},
-         AV_CODEC_ID_MPEG4, 640, 360, {3, 4}, AV_CODEC_ID_MP3, 22050, 1},
-        {"MKV at a custom 400x300 shown 16:9", "Video", "mkv", "mkv",
+         AV_CODEC_ID_MPEG4, 480, 360, {1, 1}, AV_CODEC_ID_MP3, 22050, 1},
+        {"MKV in a custom 400x300 shown 16:9", "Video", "mkv", "mkv",
          {{1014, "400"}, {1015, "300"}, {1046, "16:9"}, {1037, "48000"}},
-         AV_CODEC_ID_H264, 400, 300, {4, 3}, AV_CODEC_ID_AAC, 48000, 2},
+         AV_CODEC_ID_H264, 400, 226, {1, 1}, AV_CODEC_ID_AAC, 48000, 2},
         {"MP4 without audio", "Video", "mp4", "mp4", {{1036, "No Audio"}, {1041, "320x240"}},
          AV_CODEC_ID_H264, 320, 240, {0, 1}, AV_CODEC_ID_NONE, 0, 0},
         {"MP3 at 22050 Hz mono", "Audio", "mp3", "mp3", {{1037, "22050"}, {1038, "Mono"}},
