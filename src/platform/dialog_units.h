@@ -55,7 +55,9 @@ struct TemplateRow {
 using ControlFactory = std::function<QWidget *(const TemplateRow &row, QWidget *parent)>;
 
 // Creates the controls of rows on parent in table order, which is also their
-// tab order, places them and tags each with its number.
+// tab order, places them and tags each with its number. A static text with
+// an access key ("&Mode:") takes the next control that takes the focus as
+// its buddy: Alt and the key go there.
 void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows,
                               const ControlFactory &factory = {});
 

@@ -2,12 +2,11 @@
 
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
 
 #include "platform/cursors.h"
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
+#include "platform/skin_pictures.h"
 
 namespace {
 
@@ -119,12 +118,9 @@ void LinkButton::open_link()
 
 void LinkButton::paintEvent(QPaintEvent *)
 {
-    QStylePainter painter(this);
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-    }
+    QPainter painter(this);
+    if (shows_focus_mark())
+        draw_focus_mark(painter, rect(), 3, false);
     painter.setFont(underlined_font());
     painter.setPen(text_colour());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
@@ -148,6 +144,10 @@ void LinkButton::leaveEvent(QEvent *event)
 // button; Space, which clicks other buttons, is swallowed both ways.
 void LinkButton::keyPressEvent(QKeyEvent *event)
 {
+    if (!focus_mark_.shown(*this)) {
+        focus_mark_.key_pressed();
+        update();
+    }
     if (is_enter(event->key()) || event->key() == Qt::Key_Space) {
         enter_pressed_ = true;
         event->accept();
@@ -171,6 +171,12 @@ void LinkButton::keyReleaseEvent(QKeyEvent *event)
     }
     enter_pressed_ = false;
     QPushButton::keyReleaseEvent(event);
+}
+
+void LinkButton::focusInEvent(QFocusEvent *event)
+{
+    focus_mark_.focus_in(event->reason());
+    QPushButton::focusInEvent(event);
 }
 
 void LinkButton::focusOutEvent(QFocusEvent *event)
