@@ -5,6 +5,7 @@
 
 #include "platform/dialog_units.h"
 #include "platform/skin_pictures.h"
+#include "platform/window_places.h"
 #include "ui/about_texts.h"
 #include "ui/font_label.h"
 #include "ui/link_button.h"
@@ -69,6 +70,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About Quorvane"));
     setFont(template_font());
     setFixedSize(window_size);
+    centre_over_owner_when_shown(this);
     create_controls();
     set_up_name();
     set_up_links();
