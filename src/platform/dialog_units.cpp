@@ -95,7 +95,31 @@ QWidget *create_standard_control(const TemplateRow &row, QWidget *parent)
     return new QWidget(parent);
 }
 
+// A label's text as the name of the control it labels: "&Save to:" names
+// "Save to".
+QString label_name(const QString &text)
+{
+    QString name = without_access_key(text).trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name;
+}
+
 }  // namespace
+
+QString without_access_key(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == QLatin1Char('&') && at + 1 < text.size())
+            ++at;
+        else if (text[at] == QLatin1Char('&'))
+            continue;
+        shown.append(text[at]);
+    }
+    return shown;
+}
 
 int dialog_x_to_pixels(int units)
 {
@@ -143,6 +167,8 @@ void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows
         // control that takes the focus.
         if (waiting_label && control->focusPolicy() != Qt::NoFocus) {
             waiting_label->setBuddy(control);
+            if (control->accessibleName().isEmpty())
+                control->setAccessibleName(label_name(waiting_label->text()));
             waiting_label = nullptr;
         }
         auto *label = qobject_cast<QLabel *>(control);

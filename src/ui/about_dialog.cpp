@@ -50,6 +50,7 @@ QWidget *create_about_control(const TemplateRow &row, QWidget *parent)
         auto *picture = new QLabel(parent);
         picture->setPixmap(skin_picture(about_picture));
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        picture->setAccessibleName(QStringLiteral("Quorvane logo"));
         return picture;
     }
     switch (row.number) {

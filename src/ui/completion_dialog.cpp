@@ -68,6 +68,8 @@ CompletionDialog::CompletionDialog(const QString &text, const QString &output_fo
     auto *title_close = find_control_as<QPushButton>(this, title_close_button);
     // The band's button stands in for the window manager's: no tab stop.
     title_close->setFocusPolicy(Qt::NoFocus);
+    title_close->setAccessibleName(QStringLiteral("Close"));
+    title_close->setToolTip(QStringLiteral("Close"));
     title_close->setAutoDefault(false);
     find_control_as<QLabel>(this, outcome_text)->setText(text);
     connect(find_control_as<QPushButton>(this, open_folder_button), &QPushButton::clicked, this,

@@ -2,7 +2,7 @@
 // the prefix "Mailto:", a new mail, with the desktop's default program. Link,
 // hover, visited and disabled colours; the hand cursor over it; Enter clicks
 // it, Space does nothing. The skin's focus mark rings it while the keyboard
-// has brought the focus to it.
+// has brought the focus to it. Screen readers meet it as a link.
 #pragma once
 
 #include <QColor>

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -35,6 +36,10 @@ namespace {
 
 using Control = MainWindow::Control;
 
+// The headings of the window's two parts.
+const char source_heading[] = "1. Import your audio or video files with drag and drop";
+const char output_heading[] = "2. Output settings";
+
 const TemplateRow main_window_rows[] = {
     {Control::minimise_button, ControlKind::PushButton, nullptr, 362, 0, 14, 14},
     {Control::close_button, ControlKind::PushButton, nullptr, 383, 0, 32, 14},
@@ -46,13 +51,12 @@ const TemplateRow main_window_rows[] = {
      "video and audio files among MP4, FLV, AVI, WMV, MPG, RM, MOV, MP3, AAC, WMA, etc.",
      18, 63, 385, 20},
     {Control::source_group, ControlKind::GroupBox, nullptr, 18, 86, 385, 102},
-    {-1, ControlKind::StaticText, "1. Import your audio or video files with drag and drop", 27, 86,
-     183, 8},
+    {-1, ControlKind::StaticText, source_heading, 27, 86, 183, 8},
     {Control::source_list_view, ControlKind::ListView, nullptr, 28, 100, 301, 80},
     {Control::add_file_button, ControlKind::PushButton, "Add File", 336, 100, 52, 17},
     {Control::remove_button, ControlKind::PushButton, "Remove", 336, 124, 52, 17},
     {Control::output_group, ControlKind::GroupBox, nullptr, 18, 198, 386, 70},
-    {-1, ControlKind::StaticText, "2. Output settings", 27, 198, 61, 11},
+    {-1, ControlKind::StaticText, output_heading, 27, 198, 61, 11},
     {-1, ControlKind::StaticText, "&Mode:", 40, 214, 24, 14},
     {Control::category_list, ControlKind::DropDownList, nullptr, 71, 212, 202, 12},
     {-1, ControlKind::StaticText, "&Format:", 34, 231, 30, 14},
@@ -65,23 +69,40 @@ const TemplateRow main_window_rows[] = {
 };
 
 // The bitmap buttons: their skin pictures and the size of those pictures,
-// which each button takes on.
+// which each button takes on; the name screen readers call a button whose
+// caption says too little (none for the rest, which read their caption),
+// and its tool tip.
 struct PictureButton {
     int number;
     int normal, pressed, hover;
     QSize size;
+    const char *name;
+    const char *tip;
 };
 const PictureButton picture_buttons[] = {
-    {Control::minimise_button, 173, 171, 172, {30, 22}},
-    {Control::close_button, 175, 176, 174, {48, 22}},
-    {Control::help_button, 136, 137, 137, {60, 55}},
-    {Control::about_button, 132, 133, 133, {60, 55}},
-    {Control::add_file_button, 169, 166, 166, {90, 27}},
-    {Control::remove_button, 170, 168, 168, {90, 27}},
-    {Control::advanced_button, 164, 162, 162, {131, 31}},
-    {Control::convert_button, 165, 163, 163, {131, 31}},
-    {Control::browse_button, 178, 179, 179, {31, 22}},
+    {Control::minimise_button, 173, 171, 172, {30, 22}, "Minimise", "Minimise"},
+    {Control::close_button, 175, 176, 174, {48, 22}, "Close", "Close"},
+    {Control::help_button, 136, 137, 137, {60, 55}, "Help", "Help (F1)"},
+    {Control::about_button, 132, 133, 133, {60, 55}, "About Quorvane", "About Quorvane"},
+    {Control::add_file_button, 169, 166, 166, {90, 27}, nullptr, "Add File (Ctrl+O)"},
+    {Control::remove_button, 170, 168, 168, {90, 27}, nullptr, "Remove the selected files (Delete)"},
+    {Control::advanced_button, 164, 162, 162, {131, 31}, nullptr, nullptr},
+    {Control::convert_button, 165, 163, 163, {131, 31}, nullptr, "Convert (Ctrl+Enter)"},
+    {Control::browse_button, 178, 179, 179, {31, 22}, "Choose the output folder", "Choose the output folder"},
 };
+
+// What screen readers call the list and the two groups, whose headings are
+// texts of their own beside them.
+const char source_list_name[] = "Files to convert";
+
+// Screen readers meet the main window as the program's window, not as a
+// dialog.
+QAccessibleInterface *main_window_factory(const QString &class_name, QObject *object)
+{
+    if (class_name == QLatin1String("MainWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 
 // The Help and About pictures sit in the skin's header, not where the rows
 // above place their buttons.
@@ -175,6 +196,11 @@ MainWindow::MainWindow(QWidget *parent)
       prober_(new SourceProber(this)),
       runner_(*this)
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(main_window_factory);
+        return true;
+    }();
+    (void)accessible;
     (new FramelessWindow(this))->set_resizable(true);
     setWindowTitle(QString::fromLatin1(program_caption));
     setWindowIcon(skin_icon(window_icon));
@@ -222,6 +248,13 @@ void MainWindow::place_picture_buttons()
 {
     for (const PictureButton &button : picture_buttons)
         find_control(this, button.number)->resize(button.size);
+    for (const PictureButton &button : picture_buttons) {
+        QWidget *control = find_control(this, button.number);
+        if (button.name)
+            control->setAccessibleName(QString::fromLatin1(button.name));
+        if (button.tip)
+            control->setToolTip(QString::fromLatin1(button.tip));
+    }
     // The band's buttons stand in for the window manager's: no tab stops.
     for (int number : {minimise_button, close_button})
         find_control(this, number)->setFocusPolicy(Qt::NoFocus);
@@ -239,6 +272,9 @@ void MainWindow::set_up_source_list()
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->set_image_size(row_image_size);
     view->set_row_height(source_row_height);
+    view->setAccessibleName(QString::fromLatin1(source_list_name));
+    find_control(this, source_group)->setAccessibleName(QString::fromLatin1(source_heading));
+    find_control(this, output_group)->setAccessibleName(QString::fromLatin1(output_heading));
     view->header()->setStretchLastSection(false);
     view->header()->setDefaultAlignment(Qt::AlignCenter);
     for (int column = 0; column < SourceListModel::column_count; ++column)

@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -83,6 +84,25 @@ const ButtonPictures button_pictures[] = {
 };
 
 constexpr int background_picture = 177;
+
+// What screen readers call the controls that no label names alone: the
+// band's buttons, the size fields, and the two groups' fields whose labels
+// are the same words; the rest take their label's text.
+struct AccessibleName {
+    Control control;
+    const char *name;
+    const char *tip;
+};
+const AccessibleName accessible_names[] = {
+    {Control::minimise_button, "Minimise", "Minimise"},
+    {Control::close_button, "Close", "Close"},
+    {Control::video_codec_list, "Video codec", nullptr},
+    {Control::width_field, "Width", "Width in pixels"},
+    {Control::height_field, "Height", "Height in pixels"},
+    {Control::video_bitrate_field, "Video bitrate", nullptr},
+    {Control::audio_codec_list, "Audio codec", nullptr},
+    {Control::audio_bitrate_list, "Audio bitrate", nullptr},
+};
 
 // The two groups as the skin's white cards on the light body, their titles
 // inside the card's top edge.
@@ -219,11 +239,29 @@ void SettingsDialog::create_controls()
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
     }
+    name_for_screen_readers();
     video_bitrate_->set_digits_only(true);
     for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
         group->setStyleSheet(QString::fromLatin1(group_style));
     for (CappedNumberEdit *size_field : {width_, height_})
         size_field->installEventFilter(this);
+}
+
+// A control is named directly, and its label too: on Linux screen readers
+// name a combo box by the label it is labelled by.
+void SettingsDialog::name_for_screen_readers()
+{
+    for (const AccessibleName &named : accessible_names) {
+        QWidget *control = find_control(this, named.control);
+        const QString name = QString::fromLatin1(named.name);
+        control->setAccessibleName(name);
+        if (named.tip)
+            control->setToolTip(QString::fromLatin1(named.tip));
+        for (QLabel *label : findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            if (label->buddy() == control)
+                label->setAccessibleName(name);
+        }
+    }
 }
 
 void SettingsDialog::resolve_controls()

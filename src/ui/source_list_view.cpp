@@ -8,6 +8,7 @@
 #include <QStyledItemDelegate>
 
 #include "platform/skin_pictures.h"
+#include "ui/source_list_accessible.h"
 
 const QColor SourceListView::selected_focused_colour{196, 219, 251};
 const QColor SourceListView::selected_unfocused_colour{237, 244, 252};
@@ -45,6 +46,7 @@ private:
 
 SourceListView::SourceListView(QWidget *parent) : QTreeView(parent)
 {
+    SourceListAccessible::install();
     setItemDelegate(new FixedRowDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);

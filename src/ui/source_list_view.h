@@ -4,7 +4,8 @@
 // file name in black on the left, the other columns in green and centred,
 // texts too long for their column cut with "...", and a light grey line under
 // every row. While the keyboard has brought the focus to it, the skin's
-// focus mark rings the current row.
+// focus mark rings the current row. Screen readers meet it as a table
+// (source_list_accessible.h).
 //
 // A cell shows an image when its Qt::DecorationRole holds a QPixmap or a
 // QIcon; it is drawn at the view's image size.
