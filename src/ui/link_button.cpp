@@ -229,7 +229,7 @@ void LinkButton::keyReleaseEvent(QKeyEvent *event)
 
 void LinkButton::focusInEvent(QFocusEvent *event)
 {
-    focus_mark_.focus_in(event->reason());
+    focus_mark_.focus_in(event->reason(), *this);
     QPushButton::focusInEvent(event);
 }
 

@@ -152,7 +152,7 @@ void SkinButton::mouseMoveEvent(QMouseEvent *event)
 
 void SkinButton::focusInEvent(QFocusEvent *event)
 {
-    focus_mark_.focus_in(event->reason());
+    focus_mark_.focus_in(event->reason(), *this);
     QPushButton::focusInEvent(event);
 }
 

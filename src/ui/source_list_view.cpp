@@ -153,7 +153,7 @@ void SourceListView::draw_cell(QPainter &painter, const QModelIndex &cell, const
 
 void SourceListView::focusInEvent(QFocusEvent *event)
 {
-    focus_mark_.focus_in(event->reason());
+    focus_mark_.focus_in(event->reason(), *this);
     QTreeView::focusInEvent(event);
     viewport()->update();
 }

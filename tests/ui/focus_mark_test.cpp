@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDialog>
+#include <QFocusEvent>
 #include <QLineEdit>
 #include <QStandardItemModel>
 #include <QTest>
@@ -123,6 +125,24 @@ TEST_P(FocusMark, StaysAwayAfterAClickUntilAKeyIsPressed)
     QTest::keyClick(control, Qt::Key_Shift);
     EXPECT_TRUE(marked());
     EXPECT_TRUE(shows_accent(pixels()));
+}
+
+// A dialog being shown gives its first control the focus as Tab does,
+// before it comes to the front (so under X11): no mark until the keyboard is
+// used.
+TEST_P(FocusMark, StaysAwayWhenAWindowOpensWithTheFocusOnIt)
+{
+    QDialog dialog;
+    QWidget *opened_on = GetParam().make(&dialog);
+    dialog.resize(420, 200);
+    opened_on->setFocus();
+    QFocusEvent given_as_tab(QEvent::FocusIn, Qt::TabFocusReason);
+    QApplication::sendEvent(opened_on, &given_as_tab);
+    dialog.show();
+    dialog.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+    ASSERT_EQ(QApplication::focusWidget(), opened_on);
+    EXPECT_FALSE(GetParam().shows_mark(opened_on));
 }
 
 INSTANTIATE_TEST_SUITE_P(SkinnedControls, FocusMark, testing::ValuesIn(controls),
