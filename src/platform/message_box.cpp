@@ -16,10 +16,15 @@ MessageBoxRecorder &installed_recorder()
 }
 
 // A box centred over its owner's window. It takes its size only in its own
-// show handling, so it is centred after that, still before it is mapped.
+// show handling, so it is centred again after that, still before it is
+// mapped.
 class OwnedMessageBox : public QMessageBox {
 public:
-    using QMessageBox::QMessageBox;
+    OwnedMessageBox(const QString &caption, const QString &text, QWidget *owner)
+        : QMessageBox(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner)
+    {
+        centre_over_owner_when_shown(this);
+    }
 
 protected:
     void showEvent(QShowEvent *event) override
@@ -39,7 +44,7 @@ void message_box(QWidget *owner, const QString &text, const QString &caption)
         recorder(owner, text, shown_caption);
         return;
     }
-    OwnedMessageBox box(QMessageBox::NoIcon, shown_caption, text, QMessageBox::Ok, owner);
+    OwnedMessageBox box(shown_caption, text, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -103,7 +103,8 @@ namespace {
 
 // Centres its dialog over the dialog's owner each time it is shown. Its
 // filter runs before the dialog's own show handling, which then leaves the
-// position as it is.
+// position as it is. A dialog with a frame of the window manager's is
+// centred again once the frame is known, which is only after it is mapped.
 class CentringOverOwner : public QObject {
 public:
     explicit CentringOverOwner(QWidget *dialog) : QObject(dialog), dialog_(dialog)
@@ -114,14 +115,39 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        if (watched == dialog_ && event->type() == QEvent::Show && !event->spontaneous() &&
-            dialog_->parentWidget())
+        if (!dialog_->parentWidget())
+            return false;
+        // The frame is there once the window is: when it is first exposed,
+        // or moved into it.
+        const bool native = watched == dialog_->windowHandle() && event->type() == QEvent::Expose;
+        if (native || (watched == dialog_ && (event->type() == QEvent::Move || event->type() == QEvent::Resize))) {
+            centre_in_frame();
+            return false;
+        }
+        if (watched != dialog_)
+            return false;
+        if (event->type() == QEvent::Show && !event->spontaneous()) {
             dialog_->move(centred_position(dialog_, dialog_->parentWidget()));
+            awaiting_frame_ = true;
+            if (QWindow *handle = dialog_->windowHandle())
+                handle->installEventFilter(this);
+        } else if (event->type() == QEvent::Hide) {
+            awaiting_frame_ = false;
+        }
         return false;
     }
 
 private:
+    void centre_in_frame()
+    {
+        if (!awaiting_frame_ || dialog_->frameGeometry().size() == dialog_->size())
+            return;
+        awaiting_frame_ = false;
+        dialog_->move(centred_position(dialog_, dialog_->parentWidget()));
+    }
+
     QWidget *dialog_;
+    bool awaiting_frame_ = false;  // shown, and its frame not yet known
 };
 
 }  // namespace

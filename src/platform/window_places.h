@@ -40,5 +40,6 @@ class QWidget;
 QPoint centred_position(const QWidget *dialog, QWidget *owner);
 
 // Centres dialog over its parent's window every time it is shown, before
-// the window system maps it; a dialog without a parent is left to Qt.
+// the window system maps it, and once more when the window manager's frame
+// round it is known; a dialog without a parent is left to Qt.
 void centre_over_owner_when_shown(QWidget *dialog);
