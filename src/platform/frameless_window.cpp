@@ -130,8 +130,12 @@ bool FramelessWindow::eventFilter(QObject *watched, QEvent *event)
     if (watched == window_)
         return window_event(event);
     if (watched == window_->windowHandle()) {
-        if (event->type() == QEvent::Expose && window_->windowHandle()->isExposed())
+        // Once a window manager has placed the window, which may be after
+        // it was mapped; later moves reach Qt from the window system itself.
+        if (event->type() == QEvent::Expose && awaiting_first_exposure_ && window_->windowHandle()->isExposed()) {
+            awaiting_first_exposure_ = false;
             learn_position();
+        }
         return false;
     }
     switch (event->type()) {
@@ -155,17 +159,15 @@ bool FramelessWindow::window_event(QEvent *event)
         update_shape();
         return false;
     case QEvent::Show:
+        awaiting_first_exposure_ = true;
         watch_native_window();
-        return false;
-    case QEvent::Move:
-        learn_position();
         return false;
     case QEvent::MouseButtonPress:
         return press(*static_cast<QMouseEvent *>(event));
     case QEvent::MouseMove:
         return move_mouse(*static_cast<QMouseEvent *>(event));
     case QEvent::MouseButtonRelease:
-        following_mouse_ = false;
+        drag_ = Drag::None;
         return false;
     case QEvent::MouseButtonDblClick:
         return double_click(*static_cast<QMouseEvent *>(event));
@@ -186,28 +188,41 @@ bool FramelessWindow::press(const QMouseEvent &mouse)
                                                                   : Qt::Edges();
     if (!edges && !in_title_band(window_->size(), position))
         return false;
-    // Window managers that cannot move or resize a window on request (or
-    // platforms without one) leave it to us.
-    QWindow *handle = window_->windowHandle();
-    const bool managed = handle && (edges ? handle->startSystemResize(edges) : handle->startSystemMove());
-    following_mouse_ = !managed;
     dragged_edges_ = edges;
     press_global_ = mouse.globalPosition().toPoint();
     press_geometry_ = window_->geometry();
+    // A move starts only once the mouse has gone some way, so that a click
+    // or a double-click on the band stays one: a window manager that moves
+    // the window takes the mouse from the window until the move ends.
+    drag_ = edges ? start_drag() : Drag::Pending;
     return true;
+}
+
+// Through the window manager where it can; window managers that cannot move
+// or resize a window on request (or platforms without one) leave it to us.
+FramelessWindow::Drag FramelessWindow::start_drag()
+{
+    QWindow *handle = window_->windowHandle();
+    const bool managed =
+        handle && (dragged_edges_ ? handle->startSystemResize(dragged_edges_) : handle->startSystemMove());
+    return managed ? Drag::None : Drag::FollowingMouse;
 }
 
 bool FramelessWindow::move_mouse(const QMouseEvent &mouse)
 {
     // A release that went elsewhere must not leave the window stuck to the mouse.
     if (!(mouse.buttons() & Qt::LeftButton))
-        following_mouse_ = false;
-    if (!following_mouse_) {
+        drag_ = Drag::None;
+    const QPoint distance = mouse.globalPosition().toPoint() - press_global_;
+    if (drag_ == Drag::Pending && distance.manhattanLength() >= QApplication::startDragDistance())
+        drag_ = start_drag();
+    if (drag_ == Drag::None) {
         if (resizable_ && mouse.buttons() == Qt::NoButton)
             show_resize_cursor(mouse.position().toPoint());
         return false;
     }
-    const QPoint distance = mouse.globalPosition().toPoint() - press_global_;
+    if (drag_ == Drag::Pending)
+        return true;
     if (dragged_edges_)
         window_->setGeometry(resized_geometry(press_geometry_, dragged_edges_, distance, window_->minimumSize()));
     else
@@ -219,7 +234,7 @@ bool FramelessWindow::double_click(const QMouseEvent &mouse)
 {
     if (!resizable_ || mouse.button() != Qt::LeftButton || !in_title_band(window_->size(), mouse.position().toPoint()))
         return false;
-    following_mouse_ = false;
+    drag_ = Drag::None;
     toggle_maximised(window_);
     return true;
 }

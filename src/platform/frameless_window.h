@@ -2,8 +2,9 @@
 // window manager's. They draw a title band of their own along their top edge,
 // which drags the window, and have rounded corners. A resizable one is
 // resized from its edges and corners and maximised by a double-click on its
-// band. Each keeps Qt's idea of where it stands true to the window system's
-// (see window_places.h), so that popups and dialogs open in the right place.
+// band. Each checks Qt's idea of where it stands against the window system's
+// when first exposed and before each press or key in it (see
+// window_places.h), so that popups and dialogs open in the right place.
 #pragma once
 
 #include <QObject>
@@ -65,7 +66,15 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // What a press in the band or on an edge has started.
+    enum class Drag {
+        None,
+        Pending,         // a press in the band, the mouse not yet gone far
+        FollowingMouse,  // moving or resizing without the window manager
+    };
+
     bool window_event(QEvent *event);
+    Drag start_drag();
     bool press(const QMouseEvent &mouse);
     bool move_mouse(const QMouseEvent &mouse);
     bool double_click(const QMouseEvent &mouse);
@@ -76,9 +85,10 @@ private:
 
     QWidget *window_;
     bool resizable_ = false;
-    // Dragging or resizing without the window manager's help: the edges
-    // being dragged (none for a move), from where the press was.
-    bool following_mouse_ = false;
+    bool awaiting_first_exposure_ = false;  // shown, and not yet exposed
+    // The drag under way, the edges it drags (none for a move), and where
+    // the press was.
+    Drag drag_ = Drag::None;
     Qt::Edges dragged_edges_;
     QPoint press_global_;
     QRect press_geometry_;

@@ -3,9 +3,10 @@
 // is mapped may never tell Qt where it put it: Qt then keeps a stale idea of
 // the window's position, and the lists of combo boxes, menus and dialogs
 // centred over the window open in the wrong place. The skinned windows check
-// Qt's idea against the window system's when they are exposed or moved,
-// before each press that may open a popup, and before a dialog is centred
-// over them.
+// Qt's idea against the window system's when they are first exposed, before
+// each press or key that may open a popup, and before a dialog is centred
+// over them. Not on every move: during a drag Qt's idea lags the server's,
+// and correcting it would ask the window manager to move the window back.
 #pragma once
 
 #include <QPoint>
