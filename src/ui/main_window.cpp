@@ -91,8 +91,8 @@ const PictureButton picture_buttons[] = {
     {Control::browse_button, 178, 179, 179, {31, 22}, "Choose the output folder", "Choose the output folder"},
 };
 
-// What screen readers call the list and the two groups, whose headings are
-// texts of their own beside them.
+// What screen readers call the list. Its heading, a text of its own beside
+// it, names the list's group, as the other heading names the output group.
 const char source_list_name[] = "Files to convert";
 
 // Screen readers meet the main window as the program's window, not as a
@@ -246,10 +246,9 @@ void MainWindow::create_controls()
 
 void MainWindow::place_picture_buttons()
 {
-    for (const PictureButton &button : picture_buttons)
-        find_control(this, button.number)->resize(button.size);
     for (const PictureButton &button : picture_buttons) {
         QWidget *control = find_control(this, button.number);
+        control->resize(button.size);
         if (button.name)
             control->setAccessibleName(QString::fromLatin1(button.name));
         if (button.tip)
@@ -290,7 +289,7 @@ void MainWindow::record_layout()
         const int number = control_number(control);
         Anchoring anchoring = control->y() >= output_card.y() ? bottom_left_text : top_left_text;
         for (const Anchoring &candidate : anchorings) {
-            if (candidate.number == number && number != -1)
+            if (candidate.number == number)
                 anchoring = candidate;
         }
         layout_.push_back({control, control->geometry(), anchoring.move_x, anchoring.move_y, anchoring.grow_x,
