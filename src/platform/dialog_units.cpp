@@ -36,6 +36,22 @@ QString row_text(const TemplateRow &row)
     return row.text ? QString::fromUtf8(row.text) : QString();
 }
 
+// Whether text marks an access key: an ampersand before a letter or digit
+// ("&&" is an ampersand shown as itself).
+bool has_access_key(const QString &text)
+{
+    for (qsizetype at = 0; at + 1 < text.size(); ++at) {
+        if (text[at] != QLatin1Char('&'))
+            continue;
+        if (text[at + 1] == QLatin1Char('&')) {
+            ++at;
+            continue;
+        }
+        return text[at + 1].isLetterOrNumber();
+    }
+    return false;
+}
+
 QWidget *create_standard_control(const TemplateRow &row, QWidget *parent)
 {
     switch (row.kind) {
@@ -79,7 +95,31 @@ QWidget *create_standard_control(const TemplateRow &row, QWidget *parent)
     return new QWidget(parent);
 }
 
+// A label's text as the name of the control it labels: "&Save to:" names
+// "Save to".
+QString label_name(const QString &text)
+{
+    QString name = without_access_key(text).trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name;
+}
+
 }  // namespace
+
+QString without_access_key(const QString &text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (qsizetype at = 0; at < text.size(); ++at) {
+        if (text[at] == QLatin1Char('&') && at + 1 < text.size())
+            ++at;
+        else if (text[at] == QLatin1Char('&'))
+            continue;
+        shown.append(text[at]);
+    }
+    return shown;
+}
 
 int dialog_x_to_pixels(int units)
 {
@@ -110,6 +150,7 @@ void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows
                               const ControlFactory &factory)
 {
     QWidget *previous = nullptr;
+    QLabel *waiting_label = nullptr;  // an access key's label, before its control
     for (const TemplateRow &row : rows) {
         QWidget *control = factory ? factory(row, parent) : nullptr;
         if (!control)
@@ -122,6 +163,17 @@ void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows
         // Win32's auto-buddy style: the control made just before.
         if (auto *up_down = qobject_cast<UpDownControl *>(control))
             up_down->set_buddy(qobject_cast<QLineEdit *>(previous));
+        // As the dialog manager does, a text's access key goes to the next
+        // control that takes the focus.
+        if (waiting_label && control->focusPolicy() != Qt::NoFocus) {
+            waiting_label->setBuddy(control);
+            if (control->accessibleName().isEmpty())
+                control->setAccessibleName(label_name(waiting_label->text()));
+            waiting_label = nullptr;
+        }
+        auto *label = qobject_cast<QLabel *>(control);
+        if (label && row.kind == ControlKind::StaticText && has_access_key(label->text()))
+            waiting_label = label;
         previous = control;
     }
 }

@@ -55,9 +55,16 @@ struct TemplateRow {
 using ControlFactory = std::function<QWidget *(const TemplateRow &row, QWidget *parent)>;
 
 // Creates the controls of rows on parent in table order, which is also their
-// tab order, places them and tags each with its number.
+// tab order, places them and tags each with its number. A static text with
+// an access key ("&Mode:") takes the next control that takes the focus as
+// its buddy: Alt and the key go there, and screen readers name the control
+// by the text ("Mode") unless it has an accessible name of its own.
 void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows,
                               const ControlFactory &factory = {});
+
+// text as it is shown: an ampersand that marks an access key left out, and
+// "&&" shown as one ampersand.
+QString without_access_key(const QString &text);
 
 // The number a control was created with; -1 for a widget made otherwise.
 int control_number(const QWidget *control);

@@ -1,8 +1,11 @@
 #include "platform/message_box.h"
 
 #include <QMessageBox>
+#include <QShowEvent>
 
 #include <utility>
+
+#include "platform/window_places.h"
 
 namespace {
 
@@ -11,6 +14,26 @@ MessageBoxRecorder &installed_recorder()
     static MessageBoxRecorder recorder;
     return recorder;
 }
+
+// A box centred over its owner's window. It takes its size only in its own
+// show handling, so it is centred again after that, still before it is
+// mapped.
+class OwnedMessageBox : public QMessageBox {
+public:
+    OwnedMessageBox(const QString &caption, const QString &text, QWidget *owner)
+        : QMessageBox(QMessageBox::NoIcon, caption, text, QMessageBox::Ok, owner)
+    {
+        centre_over_owner_when_shown(this);
+    }
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        if (parentWidget() && !event->spontaneous())
+            move(centred_position(this, parentWidget()));
+    }
+};
 
 }  // namespace
 
@@ -21,7 +44,7 @@ void message_box(QWidget *owner, const QString &text, const QString &caption)
         recorder(owner, text, shown_caption);
         return;
     }
-    QMessageBox box(QMessageBox::NoIcon, shown_caption, text, QMessageBox::Ok, owner);
+    OwnedMessageBox box(shown_caption, text, owner);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -10,8 +10,9 @@ class QWidget;
 // The caption of a message box that names none of its own.
 inline constexpr char program_caption[] = "Quorvane";
 
-// Shows text in a modal box with one OK button, owned by owner (none for
-// a box of its own), and returns when the user has closed it. The caption
+// Shows text in a modal box with one OK button, owned by owner and centred
+// over its window (none for a box of its own), and returns when the user has
+// closed it. The caption
 // is the program's name unless one is given. Call it on the window's thread.
 void message_box(QWidget *owner, const QString &text, const QString &caption = {});
 

@@ -7,6 +7,7 @@
 #include <QPixmapCache>
 
 #include "skin/skin_catalogue.h"
+#include "skin/skin_palette.h"
 
 namespace {
 
@@ -189,4 +190,18 @@ void draw_skin_picture(QPainter &painter, const QRect &target, int resource_numb
     if (picture.isNull())
         return;
     painter.drawPixmap(device.inverted().map(QPointF(top_left)), picture);
+}
+
+void draw_focus_mark(QPainter &painter, const QRectF &rect, qreal radius, bool on_dark)
+{
+    const qreal ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    // A whole number of device pixels, the ring's middle half its width in.
+    const qreal width = qMax(1.0, qRound(2 * ratio) / ratio);
+    const QRectF ring = rect.adjusted(width / 2, width / 2, -width / 2, -width / 2);
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.setBrush(Qt::NoBrush);
+    painter.setPen(QPen(on_dark ? QColor(255, 255, 255, 230) : skin_palette::accent, width));
+    painter.drawRoundedRect(ring, radius, radius);
+    painter.restore();
 }

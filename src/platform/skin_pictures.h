@@ -10,6 +10,7 @@
 
 class QPainter;
 class QRect;
+class QRectF;
 
 // The size in logical pixels that the windows and buttons take picture
 // resource_number at, or an empty size when the skin has no such picture.
@@ -52,3 +53,8 @@ void draw_stretched(QPainter &painter, const QRect &target, const QPixmap &pictu
 // call it on every paint.
 void draw_skin_picture(QPainter &painter, const QRect &target, int resource_number,
                        BlackPixels black = BlackPixels::Drawn);
+
+// Draws the skin's keyboard focus mark: a rounded ring just inside rect, in
+// the skin's accent, or in white over a dark picture, two device-independent
+// pixels wide and set on whole device pixels.
+void draw_focus_mark(QPainter &painter, const QRectF &rect, qreal radius, bool on_dark);

@@ -34,6 +34,8 @@ QToolButton *UpDownControl::make_arrow(Qt::ArrowType arrow, int direction)
 {
     auto *button = new QToolButton(this);
     button->setArrowType(arrow);
+    // Named for screen readers, which read no arrow.
+    button->setAccessibleName(arrow == Qt::UpArrow ? QStringLiteral("Up") : QStringLiteral("Down"));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRepeat(true);
     button->setAutoRepeatDelay(repeat_delay_milliseconds);

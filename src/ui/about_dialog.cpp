@@ -5,6 +5,7 @@
 
 #include "platform/dialog_units.h"
 #include "platform/skin_pictures.h"
+#include "platform/window_places.h"
 #include "ui/about_texts.h"
 #include "ui/font_label.h"
 #include "ui/link_button.h"
@@ -49,6 +50,7 @@ QWidget *create_about_control(const TemplateRow &row, QWidget *parent)
         auto *picture = new QLabel(parent);
         picture->setPixmap(skin_picture(about_picture));
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+        picture->setAccessibleName(QStringLiteral("Quorvane logo"));
         return picture;
     }
     switch (row.number) {
@@ -69,6 +71,7 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
     setWindowTitle(QStringLiteral("About Quorvane"));
     setFont(template_font());
     setFixedSize(window_size);
+    centre_over_owner_when_shown(this);
     create_controls();
     set_up_name();
     set_up_links();

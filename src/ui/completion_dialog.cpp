@@ -4,17 +4,51 @@
 #include <QPushButton>
 
 #include "platform/dialog_units.h"
+#include "platform/frameless_window.h"
 #include "platform/shell_open.h"
+#include "platform/window_places.h"
+#include "ui/skin_button.h"
 
 namespace {
 
+using Control = CompletionDialog::Control;
+
+// 214 dialog units wide as the dialog has always been, and taller by the
+// title band it now draws itself.
+constexpr int width_units = 214;
+constexpr int height_units = 90;
+
 const TemplateRow completion_rows[] = {
-    {CompletionDialog::outcome_text, ControlKind::StaticText,
-     "Congratulations! All your video/audio conversions are complete!", 27, 14, 161, 20},
-    {CompletionDialog::open_folder_button, ControlKind::DefaultPushButton, "Open Output Folder", 23,
-     44, 77, 18},
-    {CompletionDialog::close_button, ControlKind::PushButton, "Close", 116, 44, 77, 18},
+    {Control::outcome_text, ControlKind::StaticText,
+     "Congratulations! All your video/audio conversions are complete!", 27, 32, 161, 20},
+    {Control::open_folder_button, ControlKind::DefaultPushButton, "Open Output Folder", 31, 62, 85, 17},
+    {Control::close_button, ControlKind::PushButton, "Close", 123, 62, 60, 17},
+    {Control::title_close_button, ControlKind::PushButton, nullptr, 176, 0, 32, 14},
 };
+
+// The buttons' skin pictures (normal, pressed, hover) and the size they
+// are painted at: "Open Output Folder" is wider than a dialog button.
+struct ButtonPictures {
+    Control button;
+    int normal, pressed, hover;
+    QSize size;
+};
+const ButtonPictures button_pictures[] = {
+    {Control::open_folder_button, 159, 158, 158, {128, 27}},
+    {Control::close_button, 161, 160, 160, {90, 27}},
+    {Control::title_close_button, 175, 176, 174, {48, 22}},
+};
+
+constexpr int background_picture = 177;
+
+QWidget *create_completion_control(const TemplateRow &row, QWidget *parent)
+{
+    if (row.kind != ControlKind::PushButton && row.kind != ControlKind::DefaultPushButton)
+        return nullptr;
+    auto *button = new SkinButton(QString::fromUtf8(row.text ? row.text : ""), parent);
+    button->setDefault(row.kind == ControlKind::DefaultPushButton);
+    return button;
+}
 
 }  // namespace
 
@@ -24,13 +58,25 @@ CompletionDialog::CompletionDialog(const QString &text, const QString &output_fo
 {
     setWindowTitle(QStringLiteral("Congratulations"));
     setFont(template_font());
-    setFixedSize(dialog_rect_to_pixels(0, 0, 214, 71).size());
-    create_template_controls(this, completion_rows);
+    new FramelessWindow(this);
+    setFixedSize(dialog_rect_to_pixels(0, 0, width_units, height_units).size());
+    centre_over_owner_when_shown(this);
+    create_template_controls(this, completion_rows, create_completion_control);
+    for (const ButtonPictures &pictures : button_pictures)
+        find_control_as<SkinButton>(this, pictures.button)
+            ->set_pictures(pictures.normal, pictures.pressed, pictures.hover, pictures.size);
+    auto *title_close = find_control_as<QPushButton>(this, title_close_button);
+    // The band's button stands in for the window manager's: no tab stop.
+    title_close->setFocusPolicy(Qt::NoFocus);
+    title_close->setAccessibleName(QStringLiteral("Close"));
+    title_close->setToolTip(QStringLiteral("Close"));
+    title_close->setAutoDefault(false);
     find_control_as<QLabel>(this, outcome_text)->setText(text);
     connect(find_control_as<QPushButton>(this, open_folder_button), &QPushButton::clicked, this,
             &CompletionDialog::open_output_folder);
     connect(find_control_as<QPushButton>(this, close_button), &QPushButton::clicked, this,
             &QDialog::reject);
+    connect(title_close, &QPushButton::clicked, this, [this] { post_close_request(this); });
 }
 
 void CompletionDialog::open_output_folder()
@@ -38,4 +84,9 @@ void CompletionDialog::open_output_folder()
     if (!output_folder_.isEmpty())
         shell_open(output_folder_);
     accept();
+}
+
+void CompletionDialog::paintEvent(QPaintEvent *)
+{
+    paint_skinned_window(this, background_picture);
 }

@@ -1,19 +1,67 @@
 #include "ui/link_button.h"
 
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QPainter>
-#include <QStyleOptionFocusRect>
-#include <QStylePainter>
 
 #include "platform/cursors.h"
+#include "platform/dialog_units.h"
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
+#include "platform/skin_pictures.h"
 
 namespace {
 
 bool is_enter(int key)
 {
     return key == Qt::Key_Return || key == Qt::Key_Enter;
+}
+
+// A link as screen readers meet it: named by its caption, described by what
+// it opens, traversed once followed, and pressed to open it.
+class LinkButtonAccessible : public QAccessibleWidget {
+public:
+    explicit LinkButtonAccessible(LinkButton *link) : QAccessibleWidget(link, QAccessible::Link) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Name:
+            return link()->accessibleName().isEmpty() ? without_access_key(link()->text()) : link()->accessibleName();
+        case QAccessible::Description:
+            return link()->accessibleDescription().isEmpty() ? link()->open_target()
+                                                             : link()->accessibleDescription();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        state.traversed = link()->visited();
+        return state;
+    }
+
+    QStringList actionNames() const override { return QStringList(pressAction()) + QAccessibleWidget::actionNames(); }
+
+    void doAction(const QString &name) override
+    {
+        if (name == pressAction())
+            link()->click();
+        else
+            QAccessibleWidget::doAction(name);
+    }
+
+private:
+    LinkButton *link() const { return static_cast<LinkButton *>(widget()); }
+};
+
+QAccessibleInterface *link_button_factory(const QString &class_name, QObject *object)
+{
+    if (class_name == QLatin1String("LinkButton") && object && object->isWidgetType())
+        return new LinkButtonAccessible(static_cast<LinkButton *>(object));
+    return nullptr;
 }
 
 }  // namespace
@@ -27,6 +75,11 @@ LinkButton::LinkButton(const QString &caption, QWidget *parent)
       visited_colour_(128, 0, 128),
       disabled_colour_(palette().color(QPalette::Disabled, QPalette::Text))
 {
+    static const bool accessible = [] {
+        QAccessible::installFactory(link_button_factory);
+        return true;
+    }();
+    (void)accessible;
     setCursor(hand_cursor());
     // A link is not the dialog's default button, whatever has the focus.
     setAutoDefault(false);
@@ -119,12 +172,9 @@ void LinkButton::open_link()
 
 void LinkButton::paintEvent(QPaintEvent *)
 {
-    QStylePainter painter(this);
-    if (hasFocus()) {
-        QStyleOptionFocusRect focus;
-        focus.initFrom(this);
-        painter.drawPrimitive(QStyle::PE_FrameFocusRect, focus);
-    }
+    QPainter painter(this);
+    if (shows_focus_mark())
+        draw_focus_mark(painter, rect(), 3, false);
     painter.setFont(underlined_font());
     painter.setPen(text_colour());
     painter.drawText(rect(), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text());
@@ -148,6 +198,10 @@ void LinkButton::leaveEvent(QEvent *event)
 // button; Space, which clicks other buttons, is swallowed both ways.
 void LinkButton::keyPressEvent(QKeyEvent *event)
 {
+    if (!focus_mark_.shown(*this)) {
+        focus_mark_.key_pressed();
+        update();
+    }
     if (is_enter(event->key()) || event->key() == Qt::Key_Space) {
         enter_pressed_ = true;
         event->accept();
@@ -171,6 +225,12 @@ void LinkButton::keyReleaseEvent(QKeyEvent *event)
     }
     enter_pressed_ = false;
     QPushButton::keyReleaseEvent(event);
+}
+
+void LinkButton::focusInEvent(QFocusEvent *event)
+{
+    focus_mark_.focus_in(event->reason(), *this);
+    QPushButton::focusInEvent(event);
 }
 
 void LinkButton::focusOutEvent(QFocusEvent *event)

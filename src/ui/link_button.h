@@ -1,12 +1,15 @@
 // The hyperlink button: an underlined text that opens a web page or, with
 // the prefix "Mailto:", a new mail, with the desktop's default program. Link,
 // hover, visited and disabled colours; the hand cursor over it; Enter clicks
-// it, Space does nothing.
+// it, Space does nothing. The skin's focus mark rings it while the keyboard
+// has brought the focus to it. Screen readers meet it as a link.
 #pragma once
 
 #include <QColor>
 #include <QPushButton>
 #include <QString>
+
+#include "ui/focus_mark.h"
 
 class LinkButton : public QPushButton {
     Q_OBJECT
@@ -31,6 +34,7 @@ public:
     QColor text_colour() const;
     bool visited() const { return visited_; }
     bool hovering() const { return hovering_; }
+    bool shows_focus_mark() const { return focus_mark_.shown(*this); }
 
     // Makes the button exactly as large as its caption, keeping its place.
     void resize_to_text();
@@ -47,6 +51,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void keyReleaseEvent(QKeyEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
 
@@ -64,4 +69,5 @@ private:
     QString prefix_;
     // Enter went down on this button; its release clicks.
     bool enter_pressed_ = false;
+    FocusMarkState focus_mark_;
 };

@@ -1,5 +1,6 @@
 #include "ui/main_window.h"
 
+#include <QAccessibleWidget>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -9,6 +10,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QResizeEvent>
+#include <QShortcut>
 #include <QStandardPaths>
 
 #include <algorithm>
@@ -33,6 +36,10 @@ namespace {
 
 using Control = MainWindow::Control;
 
+// The headings of the window's two parts.
+const char source_heading[] = "1. Import your audio or video files with drag and drop";
+const char output_heading[] = "2. Output settings";
+
 const TemplateRow main_window_rows[] = {
     {Control::minimise_button, ControlKind::PushButton, nullptr, 362, 0, 14, 14},
     {Control::close_button, ControlKind::PushButton, nullptr, 383, 0, 32, 14},
@@ -44,49 +51,98 @@ const TemplateRow main_window_rows[] = {
      "video and audio files among MP4, FLV, AVI, WMV, MPG, RM, MOV, MP3, AAC, WMA, etc.",
      18, 63, 385, 20},
     {Control::source_group, ControlKind::GroupBox, nullptr, 18, 86, 385, 102},
-    {-1, ControlKind::StaticText, "1. Import your audio or video files with drag and drop", 27, 86,
-     183, 8},
+    {-1, ControlKind::StaticText, source_heading, 27, 86, 183, 8},
     {Control::source_list_view, ControlKind::ListView, nullptr, 28, 100, 301, 80},
     {Control::add_file_button, ControlKind::PushButton, "Add File", 336, 100, 52, 17},
     {Control::remove_button, ControlKind::PushButton, "Remove", 336, 124, 52, 17},
     {Control::output_group, ControlKind::GroupBox, nullptr, 18, 198, 386, 70},
-    {-1, ControlKind::StaticText, "2. Output settings", 27, 198, 61, 11},
-    {-1, ControlKind::StaticText, "Mode:", 40, 214, 24, 14},
+    {-1, ControlKind::StaticText, output_heading, 27, 198, 61, 11},
+    {-1, ControlKind::StaticText, "&Mode:", 40, 214, 24, 14},
     {Control::category_list, ControlKind::DropDownList, nullptr, 71, 212, 202, 12},
-    {-1, ControlKind::StaticText, "Format:", 34, 231, 30, 14},
+    {-1, ControlKind::StaticText, "&Format:", 34, 231, 30, 14},
     {Control::format_list, ControlKind::DropDownList, nullptr, 71, 229, 202, 12},
     {Control::advanced_button, ControlKind::PushButton, "Advanced", 279, 224, 88, 17},
-    {-1, ControlKind::StaticText, "Save to:", 32, 249, 30, 12},
+    {-1, ControlKind::StaticText, "&Save to:", 32, 249, 30, 12},
     {Control::output_folder_field, ControlKind::Edit, nullptr, 71, 247, 270, 14},
     {Control::browse_button, ControlKind::PushButton, "...", 345, 247, 14, 14},
     {Control::convert_button, ControlKind::PushButton, "Convert", 159, 276, 73, 20},
 };
 
 // The bitmap buttons: their skin pictures and the size of those pictures,
-// which each button takes on.
+// which each button takes on; the name screen readers call a button whose
+// caption says too little (none for the rest, which read their caption),
+// and its tool tip.
 struct PictureButton {
     int number;
     int normal, pressed, hover;
     QSize size;
+    const char *name;
+    const char *tip;
 };
 const PictureButton picture_buttons[] = {
-    {Control::minimise_button, 173, 171, 172, {30, 22}},
-    {Control::close_button, 175, 176, 174, {48, 22}},
-    {Control::help_button, 136, 137, 137, {60, 55}},
-    {Control::about_button, 132, 133, 133, {60, 55}},
-    {Control::add_file_button, 169, 166, 166, {90, 27}},
-    {Control::remove_button, 170, 168, 168, {90, 27}},
-    {Control::advanced_button, 164, 162, 162, {131, 31}},
-    {Control::convert_button, 165, 163, 163, {131, 31}},
-    {Control::browse_button, 178, 179, 179, {31, 22}},
+    {Control::minimise_button, 173, 171, 172, {30, 22}, "Minimise", "Minimise"},
+    {Control::close_button, 175, 176, 174, {48, 22}, "Close", "Close"},
+    {Control::help_button, 136, 137, 137, {60, 55}, "Help", "Help (F1)"},
+    {Control::about_button, 132, 133, 133, {60, 55}, "About Quorvane", "About Quorvane"},
+    {Control::add_file_button, 169, 166, 166, {90, 27}, nullptr, "Add File (Ctrl+O)"},
+    {Control::remove_button, 170, 168, 168, {90, 27}, nullptr, "Remove the selected files (Delete)"},
+    {Control::advanced_button, 164, 162, 162, {131, 31}, nullptr, nullptr},
+    {Control::convert_button, 165, 163, 163, {131, 31}, nullptr, "Convert (Ctrl+Enter)"},
+    {Control::browse_button, 178, 179, 179, {31, 22}, "Choose the output folder", "Choose the output folder"},
 };
+
+// What screen readers call the list. Its heading, a text of its own beside
+// it, names the list's group, as the other heading names the output group.
+const char source_list_name[] = "Files to convert";
+
+// Screen readers meet the main window as the program's window, not as a
+// dialog.
+QAccessibleInterface *main_window_factory(const QString &class_name, QObject *object)
+{
+    if (class_name == QLatin1String("MainWindow") && object && object->isWidgetType())
+        return new QAccessibleWidget(static_cast<QWidget *>(object), QAccessible::Window);
+    return nullptr;
+}
 
 // The Help and About pictures sit in the skin's header, not where the rows
 // above place their buttons.
 const QPoint help_button_place(360, 34);
 const QPoint about_button_place(440, 34);
 
-// The source list's columns, in pixels.
+// How a control follows the window's growth beyond its smallest size: the
+// shares of the extra width and height by which its position moves and its
+// size grows. The source list and its card take the extra room; the other
+// controls keep their places relative to their corners, and the folder
+// field takes the extra width, with Convert staying in the middle.
+struct Anchoring {
+    int number;
+    qreal move_x, move_y, grow_x, grow_y;
+};
+const Anchoring anchorings[] = {
+    {Control::minimise_button, 1, 0, 0, 0},
+    {Control::close_button, 1, 0, 0, 0},
+    {Control::help_button, 1, 0, 0, 0},
+    {Control::about_button, 1, 0, 0, 0},
+    {Control::description_text, 0, 0, 1, 0},
+    {Control::source_group, 0, 0, 1, 1},
+    {Control::source_list_view, 0, 0, 1, 1},
+    {Control::add_file_button, 1, 0, 0, 0},
+    {Control::remove_button, 1, 0, 0, 0},
+    {Control::output_group, 0, 1, 1, 0},
+    {Control::category_list, 0, 1, 0, 0},
+    {Control::format_list, 0, 1, 0, 0},
+    {Control::advanced_button, 1, 1, 0, 0},
+    {Control::output_folder_field, 0, 1, 1, 0},
+    {Control::browse_button, 1, 1, 0, 0},
+    {Control::convert_button, 0.5, 1, 0, 0},
+};
+// Texts without a number stay with the top-left corner, or with the
+// bottom-left one when they label the output settings.
+constexpr Anchoring top_left_text{-1, 0, 0, 0, 0};
+constexpr Anchoring bottom_left_text{-1, 0, 1, 0, 0};
+
+// The source list's columns, in pixels, at the window's smallest size; the
+// File Name column takes the extra width.
 constexpr int column_widths[SourceListModel::column_count] = {275, 85, 85};
 constexpr int source_row_height = 25;
 constexpr QSize row_image_size(12, 12);
@@ -140,18 +196,33 @@ MainWindow::MainWindow(QWidget *parent)
       prober_(new SourceProber(this)),
       runner_(*this)
 {
-    new FramelessWindow(this);
+    static const bool accessible = [] {
+        QAccessible::installFactory(main_window_factory);
+        return true;
+    }();
+    (void)accessible;
+    (new FramelessWindow(this))->set_resizable(true);
     setWindowTitle(QString::fromLatin1(program_caption));
     setWindowIcon(skin_icon(window_icon));
     setFont(template_font());
-    setFixedSize(window_size);
+    setMinimumSize(window_size);
+    resize(window_size);
     setAcceptDrops(true);
     create_controls();
     set_up_source_list();
+    record_layout();
     set_up_output_settings();
     connect_commands();
+    connect_shortcuts();
     connect_progress_messages();
     settings_.valid = 0;
+}
+
+QRect MainWindow::Placed::at(QSize extra) const
+{
+    const auto share = [](int room, qreal part) { return qRound(room * part); };
+    return QRect(base.x() + share(extra.width(), move_x), base.y() + share(extra.height(), move_y),
+                 base.width() + share(extra.width(), grow_x), base.height() + share(extra.height(), grow_y));
 }
 
 MainWindow::~MainWindow()
@@ -169,12 +240,23 @@ void MainWindow::create_controls()
     format_list_ = find_control_as<QComboBox>(this, format_list);
     output_folder_ = find_control_as<QLineEdit>(this, output_folder_field);
     convert_button_ = find_control_as<QPushButton>(this, convert_button);
+    // The first thing to do in an empty window; Tab goes on in reading order.
+    find_control(this, add_file_button)->setFocus();
 }
 
 void MainWindow::place_picture_buttons()
 {
-    for (const PictureButton &button : picture_buttons)
-        find_control(this, button.number)->resize(button.size);
+    for (const PictureButton &button : picture_buttons) {
+        QWidget *control = find_control(this, button.number);
+        control->resize(button.size);
+        if (button.name)
+            control->setAccessibleName(QString::fromLatin1(button.name));
+        if (button.tip)
+            control->setToolTip(QString::fromLatin1(button.tip));
+    }
+    // The band's buttons stand in for the window manager's: no tab stops.
+    for (int number : {minimise_button, close_button})
+        find_control(this, number)->setFocusPolicy(Qt::NoFocus);
     find_control(this, help_button)->move(help_button_place);
     find_control(this, about_button)->move(about_button_place);
 }
@@ -189,10 +271,48 @@ void MainWindow::set_up_source_list()
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->set_image_size(row_image_size);
     view->set_row_height(source_row_height);
+    view->setAccessibleName(QString::fromLatin1(source_list_name));
+    find_control(this, source_group)->setAccessibleName(QString::fromLatin1(source_heading));
+    find_control(this, output_group)->setAccessibleName(QString::fromLatin1(output_heading));
     view->header()->setStretchLastSection(false);
     view->header()->setDefaultAlignment(Qt::AlignCenter);
     for (int column = 0; column < SourceListModel::column_count; ++column)
         view->setColumnWidth(column, column_widths[column]);
+}
+
+void MainWindow::record_layout()
+{
+    const QRect output_card = find_control(this, output_group)->geometry();
+    for (QWidget *control : findChildren<QWidget *>(Qt::FindDirectChildrenOnly)) {
+        if (control->isWindow())
+            continue;
+        const int number = control_number(control);
+        Anchoring anchoring = control->y() >= output_card.y() ? bottom_left_text : top_left_text;
+        for (const Anchoring &candidate : anchorings) {
+            if (candidate.number == number)
+                anchoring = candidate;
+        }
+        layout_.push_back({control, control->geometry(), anchoring.move_x, anchoring.move_y, anchoring.grow_x,
+                           anchoring.grow_y});
+    }
+}
+
+void MainWindow::lay_out_controls()
+{
+    if (layout_.empty())
+        return;
+    const QSize extra = (size() - window_size).expandedTo(QSize(0, 0));
+    for (const Placed &placed : layout_)
+        placed.control->setGeometry(placed.at(extra));
+    qobject_cast<SourceListView *>(list_view_)
+        ->setColumnWidth(SourceListModel::file_name_column,
+                         column_widths[SourceListModel::file_name_column] + extra.width());
+}
+
+void MainWindow::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    lay_out_controls();
 }
 
 void MainWindow::set_up_output_settings()
@@ -223,6 +343,23 @@ void MainWindow::connect_commands()
             &MainWindow::open_advanced_settings);
     connect(category_list_, &QComboBox::currentIndexChanged, this, &MainWindow::category_changed);
     connect(format_list_, &QComboBox::currentIndexChanged, this, &MainWindow::format_changed);
+}
+
+void MainWindow::connect_shortcuts()
+{
+    const auto bind = [this](QKeySequence keys, auto command) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, command);
+    };
+    const auto click = [this](int number) {
+        return [this, number] { find_control_as<QPushButton>(this, number)->click(); };
+    };
+    bind(QKeySequence(Qt::CTRL | Qt::Key_O), click(add_file_button));
+    // The text field takes Delete for itself before the shortcut sees it.
+    bind(QKeySequence(Qt::Key_Delete), &MainWindow::remove_files_command);
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Return), click(convert_button));
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Enter), click(convert_button));
+    bind(QKeySequence(Qt::Key_F1), click(help_button));
+    bind(QKeySequence(Qt::CTRL | Qt::Key_Q), [this] { post_close_request(this); });
 }
 
 void MainWindow::fill_format_list()
@@ -278,7 +415,7 @@ void MainWindow::open_advanced_settings()
         return;
     // Only OK confirms; closing the dialog any other way leaves the settings.
     const std::optional<ProfilePreset> preset = run_settings_dialog(
-        nullptr, category_text().toStdString(), format->format_key, format->container_name);
+        this, category_text().toStdString(), format->format_key, format->container_name);
     if (preset)
         apply_advanced_settings(*preset);
 }
@@ -306,12 +443,11 @@ void MainWindow::done(int result)
 
 void MainWindow::keyPressEvent(QKeyEvent *event)
 {
-    // A dialog's Enter with no push button to take it ends the dialog; a
-    // focused push button takes Enter as its own click before it gets here.
+    // Neither Escape nor an Enter that no button took closes the program's
+    // only window; a focused button takes Enter as its click before here.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
-    if (enter && modifiers == Qt::NoModifier) {
-        accept();
+    if (event->key() == Qt::Key_Escape || enter) {
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);

@@ -3,15 +3,24 @@
 // settings (category, format, folder) and the commands Add File, Remove,
 // Advanced, Convert, Help and About. It owns the job's settings and runs the
 // batches of Convert on a worker, serving the worker's requests as the
-// batch's host. The program ends when it closes.
+// batch's host. The program ends when it closes: by its close button, Alt+F4,
+// Ctrl+Q or the window manager, never by Escape or Enter.
+//
+// It grows from its smallest size, the skin's, from its edges and corners;
+// the source list takes the extra room. Tab goes through the controls in
+// reading order; Ctrl+O is Add File, Delete removes the selected rows,
+// Ctrl+Enter is Convert, F1 Help, and Alt with the underlined letter of
+// "Mode:", "Format:" and "Save to:" goes to the field.
 #pragma once
 
 #include <QDialog>
 #include <QPointer>
+#include <QRect>
 #include <QSize>
 #include <QStringList>
 
 #include <functional>
+#include <vector>
 
 #include "jobs/batch.h"
 #include "jobs/conversion_settings.h"
@@ -31,7 +40,8 @@ class MainWindow : public QDialog, private BatchHost {
     Q_OBJECT
 
 public:
-    // The size of the skin's background picture, which the window takes.
+    // The size of the skin's background picture: the size the window opens
+    // at and its smallest. Larger, the source list takes the extra room.
     static constexpr QSize window_size{632, 506};
 
     // The numbers of its controls.
@@ -90,6 +100,7 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void dragEnterEvent(QDragEnterEvent *event) override;
     void dropEvent(QDropEvent *event) override;
@@ -101,6 +112,9 @@ private:
     void set_up_source_list();
     void set_up_output_settings();
     void connect_commands();
+    void connect_shortcuts();
+    void record_layout();
+    void lay_out_controls();
 
     // The output settings.
     void fill_format_list();
@@ -142,6 +156,16 @@ private:
     // Shows a message box owned by the window; returns when it is closed. An
     // empty caption stands for the program's name.
     void show_message_box(const QString &text, const QString &caption);
+
+    // A control, where it stands at the window's smallest size, and the
+    // shares of the window's extra size it moves and grows by.
+    struct Placed {
+        QWidget *control;
+        QRect base;
+        qreal move_x, move_y, grow_x, grow_y;
+        QRect at(QSize extra) const;
+    };
+    std::vector<Placed> layout_;
 
     ConversionSettings settings_{};
     SourceListModel *source_list_;

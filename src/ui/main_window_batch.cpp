@@ -122,7 +122,7 @@ void MainWindow::deselect_converted_row(int row_id)
 
 void MainWindow::run_completion_dialog(const QString &text, const QString &output_folder)
 {
-    CompletionDialog dialog(text, output_folder);
+    CompletionDialog dialog(text, output_folder, this);
     completion_dialog_ = &dialog;
     dialog.exec();
 }

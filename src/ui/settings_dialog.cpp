@@ -3,6 +3,7 @@
 #include <QComboBox>
 #include <QEvent>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
@@ -12,6 +13,7 @@
 #include "platform/list_selection.h"
 #include "platform/skin_pictures.h"
 #include "platform/up_down_control.h"
+#include "platform/window_places.h"
 #include "profiles/fixed_text.h"
 #include "profiles/leading_integer.h"
 #include "profiles/profile_folders.h"
@@ -32,36 +34,36 @@ const char *const fixed_containers[] = {"dv", "vob"};
 const TemplateRow settings_rows[] = {
     {Control::minimise_button, ControlKind::PushButton, nullptr, 362, 0, 14, 14},
     {Control::close_button, ControlKind::PushButton, nullptr, 383, 0, 32, 14},
-    {-1, ControlKind::StaticText, "Preset:", 14, 28, 36, 8},
+    {-1, ControlKind::StaticText, "&Preset:", 14, 28, 36, 8},
     {Control::preset_list, ControlKind::DropDownList, nullptr, 52, 26, 356, 12},
 
     {-1, ControlKind::GroupBox, "Video", 7, 44, 204, 132},
-    {-1, ControlKind::StaticText, "Codec:", 16, 61, 52, 8},
+    {-1, ControlKind::StaticText, "&Codec:", 16, 61, 52, 8},
     {Control::video_codec_list, ControlKind::DropDownList, nullptr, 70, 59, 130, 12},
-    {-1, ControlKind::StaticText, "Frame Size:", 16, 79, 52, 8},
+    {-1, ControlKind::StaticText, "Frame &Size:", 16, 79, 52, 8},
     {Control::frame_size_list, ControlKind::DropDownList, nullptr, 70, 77, 130, 12},
     {Control::width_field, ControlKind::Edit, nullptr, 70, 95, 58, 12},
     {Control::width_up_down, ControlKind::UpDown, nullptr, 0, 0, 10, 12},
     {-1, ControlKind::StaticText, "x", 132, 97, 6, 8},
     {Control::height_field, ControlKind::Edit, nullptr, 142, 95, 58, 12},
     {Control::height_up_down, ControlKind::UpDown, nullptr, 0, 0, 10, 12},
-    {-1, ControlKind::StaticText, "Bitrate:", 16, 115, 52, 8},
+    {-1, ControlKind::StaticText, "&Bitrate:", 16, 115, 52, 8},
     {Control::video_bitrate_field, ControlKind::Edit, nullptr, 70, 113, 70, 12},
     {Control::video_bitrate_up_down, ControlKind::UpDown, nullptr, 0, 0, 10, 12},
     {-1, ControlKind::StaticText, "kbps", 144, 115, 30, 8},
-    {-1, ControlKind::StaticText, "Frame Rate:", 16, 133, 52, 8},
+    {-1, ControlKind::StaticText, "Frame &Rate:", 16, 133, 52, 8},
     {Control::frame_rate_list, ControlKind::DropDownList, nullptr, 70, 131, 130, 12},
-    {-1, ControlKind::StaticText, "Aspect Ratio:", 16, 151, 52, 8},
+    {-1, ControlKind::StaticText, "&Aspect Ratio:", 16, 151, 52, 8},
     {Control::aspect_list, ControlKind::DropDownList, nullptr, 70, 149, 130, 12},
 
     {-1, ControlKind::GroupBox, "Audio", 218, 44, 197, 132},
-    {-1, ControlKind::StaticText, "Codec:", 228, 61, 50, 8},
+    {-1, ControlKind::StaticText, "C&odec:", 228, 61, 50, 8},
     {Control::audio_codec_list, ControlKind::DropDownList, nullptr, 280, 59, 126, 12},
-    {-1, ControlKind::StaticText, "Sample Rate:", 228, 79, 50, 8},
+    {-1, ControlKind::StaticText, "Sa&mple Rate:", 228, 79, 50, 8},
     {Control::sample_rate_list, ControlKind::DropDownList, nullptr, 280, 77, 126, 12},
-    {-1, ControlKind::StaticText, "Bitrate:", 228, 97, 50, 8},
+    {-1, ControlKind::StaticText, "B&itrate:", 228, 97, 50, 8},
     {Control::audio_bitrate_list, ControlKind::DropDownList, nullptr, 280, 95, 126, 12},
-    {-1, ControlKind::StaticText, "Channels:", 228, 115, 50, 8},
+    {-1, ControlKind::StaticText, "C&hannels:", 228, 115, 50, 8},
     {Control::channel_list, ControlKind::DropDownList, nullptr, 280, 113, 126, 12},
 
     // Both take the 90 by 27 pixels of their pictures.
@@ -82,6 +84,25 @@ const ButtonPictures button_pictures[] = {
 };
 
 constexpr int background_picture = 177;
+
+// What screen readers call the controls that no label names alone: the
+// band's buttons, the size fields, and the two groups' fields whose labels
+// are the same words; the rest take their label's text.
+struct AccessibleName {
+    Control control;
+    const char *name;
+    const char *tip;
+};
+const AccessibleName accessible_names[] = {
+    {Control::minimise_button, "Minimise", "Minimise"},
+    {Control::close_button, "Close", "Close"},
+    {Control::video_codec_list, "Video codec", nullptr},
+    {Control::width_field, "Width", "Width in pixels"},
+    {Control::height_field, "Height", "Height in pixels"},
+    {Control::video_bitrate_field, "Video bitrate", nullptr},
+    {Control::audio_codec_list, "Audio codec", nullptr},
+    {Control::audio_bitrate_list, "Audio bitrate", nullptr},
+};
 
 // The two groups as the skin's white cards on the light body, their titles
 // inside the card's top edge.
@@ -197,6 +218,7 @@ SettingsDialog::SettingsDialog(const std::string &category, const std::string &f
     setFont(template_font());
     setFixedSize(window_size);
     new FramelessWindow(this);
+    centre_over_owner_when_shown(this);
     create_controls();
     fill_aspect_list();
     catalogue_.load_from(profile_folders, category.c_str(), format_key.c_str(), container_name.c_str());
@@ -217,11 +239,29 @@ void SettingsDialog::create_controls()
         button->setFocusPolicy(Qt::NoFocus);
         button->setAutoDefault(false);
     }
+    name_for_screen_readers();
     video_bitrate_->set_digits_only(true);
     for (QGroupBox *group : findChildren<QGroupBox *>(Qt::FindDirectChildrenOnly))
         group->setStyleSheet(QString::fromLatin1(group_style));
     for (CappedNumberEdit *size_field : {width_, height_})
         size_field->installEventFilter(this);
+}
+
+// A control is named directly, and its label too: on Linux screen readers
+// name a combo box by the label it is labelled by.
+void SettingsDialog::name_for_screen_readers()
+{
+    for (const AccessibleName &named : accessible_names) {
+        QWidget *control = find_control(this, named.control);
+        const QString name = QString::fromLatin1(named.name);
+        control->setAccessibleName(name);
+        if (named.tip)
+            control->setToolTip(QString::fromLatin1(named.tip));
+        for (QLabel *label : findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
+            if (label->buddy() == control)
+                label->setAccessibleName(name);
+        }
+    }
 }
 
 void SettingsDialog::resolve_controls()

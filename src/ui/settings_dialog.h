@@ -78,6 +78,7 @@ private:
 
     void create_controls();
     void resolve_controls();
+    void name_for_screen_readers();
     void connect_controls();
     void fill_aspect_list();
     void fill_preset_list();

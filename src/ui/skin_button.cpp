@@ -2,6 +2,8 @@
 
 #include <QEnterEvent>
 #include <QEvent>
+#include <QFocusEvent>
+#include <QKeyEvent>
 #include <QImage>
 #include <QPainter>
 
@@ -38,8 +40,9 @@ SkinButton::SkinButton(const QString &caption, QWidget *parent) : QPushButton(ca
     choose_caption_colour();
 }
 
-void SkinButton::set_pictures(int normal, int pressed, int hover)
+void SkinButton::set_pictures(int normal, int pressed, int hover, QSize size)
 {
+    picture_size_ = size;
     numbers_[0] = normal;
     numbers_[1] = pressed;
     numbers_[2] = hover;
@@ -65,9 +68,13 @@ QSize SkinButton::sizeHint() const
 void SkinButton::load_numbered_pictures()
 {
     loaded_ratio_ = devicePixelRatioF();
-    normal_ = skin_picture(numbers_[0], loaded_ratio_);
-    pressed_ = skin_picture(numbers_[1], loaded_ratio_);
-    hover_ = skin_picture(numbers_[2], loaded_ratio_);
+    const auto picture = [this](int number) {
+        const QSize size = picture_size_.isEmpty() ? skin_picture_size(number) : picture_size_;
+        return skin_picture(number, size, loaded_ratio_);
+    };
+    normal_ = picture(numbers_[0]);
+    pressed_ = picture(numbers_[1]);
+    hover_ = picture(numbers_[2]);
     take_picture_size();
     choose_caption_colour();
     update();
@@ -116,6 +123,12 @@ void SkinButton::paintEvent(QPaintEvent *)
     }
     painter.setPen(caption_colour_);
     painter.drawText(rect(), Qt::AlignCenter | Qt::TextSingleLine | Qt::TextShowMnemonic, text());
+    if (shows_focus_mark()) {
+        // Inside the picture's face, which leaves a pixel at the sides and
+        // two at the bottom for its shadow.
+        painter.setOpacity(1);
+        draw_focus_mark(painter, QRectF(rect()).adjusted(3, 2, -3, -4), 4, caption_colour_.lightness() > 128);
+    }
 }
 
 void SkinButton::enterEvent(QEnterEvent *event)
@@ -135,6 +148,21 @@ void SkinButton::mouseMoveEvent(QMouseEvent *event)
     if (!isDown() && rect().contains(event->position().toPoint()))
         set_hovered(true);
     QPushButton::mouseMoveEvent(event);
+}
+
+void SkinButton::focusInEvent(QFocusEvent *event)
+{
+    focus_mark_.focus_in(event->reason(), *this);
+    QPushButton::focusInEvent(event);
+}
+
+void SkinButton::keyPressEvent(QKeyEvent *event)
+{
+    if (!focus_mark_.shown(*this)) {
+        focus_mark_.key_pressed();
+        update();
+    }
+    QPushButton::keyPressEvent(event);
 }
 
 void SkinButton::changeEvent(QEvent *event)

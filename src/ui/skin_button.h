@@ -1,10 +1,13 @@
 // The bitmap button: a push button drawn from three skin pictures, normal,
 // pressed and hover, that takes the size of its hover picture and draws its
-// caption centred over the picture.
+// caption centred over the picture, and the skin's focus mark over it while
+// the keyboard has brought the focus to it.
 #pragma once
 
 #include <QPixmap>
 #include <QPushButton>
+
+#include "ui/focus_mark.h"
 
 class SkinButton : public QPushButton {
     Q_OBJECT
@@ -13,15 +16,19 @@ public:
     explicit SkinButton(QWidget *parent = nullptr);
     explicit SkinButton(const QString &caption, QWidget *parent = nullptr);
 
-    // Takes the three skin pictures by resource number, loading them again
+    // Takes the three skin pictures by resource number, painted at size or,
+    // when size is empty, at the pictures' own size, and loads them again
     // when the button moves to a screen of another device-pixel ratio.
-    void set_pictures(int normal, int pressed, int hover);
+    void set_pictures(int normal, int pressed, int hover, QSize size = {});
     // Takes three pictures made elsewhere.
     void set_pictures(const QPixmap &normal, const QPixmap &pressed, const QPixmap &hover);
 
     // Whether the hover picture is drawn: set when the mouse comes over the
     // button, cleared when it leaves and when the button is pressed.
     bool hovered() const { return hovered_; }
+
+    // Whether the focus mark is drawn.
+    bool shows_focus_mark() const { return focus_mark_.shown(*this); }
 
     QSize sizeHint() const override;
 
@@ -31,6 +38,8 @@ protected:
     void leaveEvent(QEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     void take_picture_size();
@@ -43,9 +52,12 @@ private:
     QPixmap hover_;
     // The pictures' resource numbers, 0 for pictures made elsewhere.
     int numbers_[3] = {0, 0, 0};
+    // The size the numbered pictures are painted at; empty for their own.
+    QSize picture_size_;
     // The device-pixel ratio the numbered pictures were loaded for.
     qreal loaded_ratio_ = 0;
     bool hovered_ = false;
     // Light on a dark picture, dark on a light one.
     QColor caption_colour_;
+    FocusMarkState focus_mark_;
 };

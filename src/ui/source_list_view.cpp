@@ -1,9 +1,14 @@
 #include "ui/source_list_view.h"
 
 #include <QHeaderView>
+#include <QFocusEvent>
 #include <QIcon>
+#include <QKeyEvent>
 #include <QPainter>
 #include <QStyledItemDelegate>
+
+#include "platform/skin_pictures.h"
+#include "ui/source_list_accessible.h"
 
 const QColor SourceListView::selected_focused_colour{196, 219, 251};
 const QColor SourceListView::selected_unfocused_colour{237, 244, 252};
@@ -41,6 +46,7 @@ private:
 
 SourceListView::SourceListView(QWidget *parent) : QTreeView(parent)
 {
+    SourceListAccessible::install();
     setItemDelegate(new FixedRowDelegate(this));
     setRootIsDecorated(false);
     setItemsExpandable(false);
@@ -120,6 +126,8 @@ void SourceListView::drawRow(QPainter *painter, const QStyleOptionViewItem &opti
     const int line_y = row.top() + row.height() - 1;
     painter->setPen(row_line_colour);
     painter->drawLine(row.left(), line_y, row.right(), line_y);
+    if (shows_focus_mark() && index.row() == currentIndex().row())
+        draw_focus_mark(*painter, QRectF(row).adjusted(1, 0, -1, -1), 3, false);
     painter->restore();
 }
 
@@ -145,6 +153,7 @@ void SourceListView::draw_cell(QPainter &painter, const QModelIndex &cell, const
 
 void SourceListView::focusInEvent(QFocusEvent *event)
 {
+    focus_mark_.focus_in(event->reason(), *this);
     QTreeView::focusInEvent(event);
     viewport()->update();
 }
@@ -153,4 +162,13 @@ void SourceListView::focusOutEvent(QFocusEvent *event)
 {
     QTreeView::focusOutEvent(event);
     viewport()->update();
+}
+
+void SourceListView::keyPressEvent(QKeyEvent *event)
+{
+    if (!focus_mark_.shown(*this)) {
+        focus_mark_.key_pressed();
+        viewport()->update();
+    }
+    QTreeView::keyPressEvent(event);
 }

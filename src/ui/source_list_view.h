@@ -3,7 +3,9 @@
 // and its own row painting: a light-blue selection across the whole row, the
 // file name in black on the left, the other columns in green and centred,
 // texts too long for their column cut with "...", and a light grey line under
-// every row.
+// every row. While the keyboard has brought the focus to it, the skin's
+// focus mark rings the current row. Screen readers meet it as a table
+// (source_list_accessible.h).
 //
 // A cell shows an image when its Qt::DecorationRole holds a QPixmap or a
 // QIcon; it is drawn at the view's image size.
@@ -12,6 +14,8 @@
 #include <QColor>
 #include <QSize>
 #include <QTreeView>
+
+#include "ui/focus_mark.h"
 
 class SourceListView : public QTreeView {
     Q_OBJECT
@@ -32,6 +36,9 @@ public:
     // text as a cell width shows it: when it has more characters than the
     // width holds letters "a" of metrics' font, and that is at least 3, its
     // first characters followed by "..." in exactly that many characters.
+    // Whether the current row is ringed with the focus mark.
+    bool shows_focus_mark() const { return focus_mark_.shown(*this); }
+
     static QString fitted_text(const QString &text, int cell_width, const QFontMetrics &metrics);
 
     // The colours of the rows.
@@ -45,6 +52,7 @@ protected:
     void drawRow(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     QColor row_colour(const QModelIndex &index) const;
@@ -53,4 +61,5 @@ private:
 
     int row_height_ = 0;
     QSize image_size_;
+    FocusMarkState focus_mark_;
 };

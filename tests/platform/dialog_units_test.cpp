@@ -124,4 +124,33 @@ TEST_F(TemplateControls, TakeTheFactorysWidgetAndFallBackToTheKindsWhenItGivesNo
     EXPECT_NE(find_control_as<QPushButton>(&parent, 1047), nullptr);
 }
 
+// A text with an access key takes the next control that takes the focus as
+// its buddy, as the dialog manager sends Alt and the key there.
+TEST_F(TemplateControls, GiveATextsAccessKeyToTheNextControlThatTakesTheFocus)
+{
+    const TemplateRow rows[] = {
+        {-1, ControlKind::StaticText, "&Mode:", 0, 0, 30, 8},
+        {1, ControlKind::DropDownList, nullptr, 40, 0, 100, 12},
+        {-1, ControlKind::StaticText, "Frame &Size:", 0, 20, 30, 8},
+        {-1, ControlKind::GroupBox, nullptr, 0, 30, 200, 40},
+        {2, ControlKind::Edit, nullptr, 40, 40, 100, 12},
+        {-1, ControlKind::StaticText, "Tom && Jerry", 0, 60, 60, 8},
+        {3, ControlKind::Edit, nullptr, 40, 60, 100, 12},
+        {-1, ControlKind::StaticText, "Plain:", 0, 80, 30, 8},
+        {4, ControlKind::Edit, nullptr, 40, 80, 100, 12},
+    };
+    QWidget dialog;
+    create_template_controls(&dialog, rows);
+    const auto label = [&](const char *text) {
+        for (QLabel *candidate : dialog.findChildren<QLabel *>())
+            if (candidate->text() == QString::fromUtf8(text))
+                return candidate;
+        return static_cast<QLabel *>(nullptr);
+    };
+    EXPECT_EQ(label("&Mode:")->buddy(), find_control(&dialog, 1));
+    EXPECT_EQ(label("Frame &Size:")->buddy(), find_control(&dialog, 2)) << "past the group box";
+    EXPECT_EQ(label("Tom && Jerry")->buddy(), nullptr) << "an ampersand shown as itself";
+    EXPECT_EQ(label("Plain:")->buddy(), nullptr);
+}
+
 }  // namespace

@@ -1,5 +1,6 @@
 // Frameless windows: the title band that drags them, their rounded shape,
-// and the minimise and close helpers.
+// resizing from their edges and maximising from their band, and the
+// minimise and close helpers.
 #include <gtest/gtest.h>
 
 #include <QPushButton>
@@ -44,6 +45,76 @@ TEST(RoundedShape, CutsElevenPixelCornersAndKeepsTheRest)
                                 QPoint(0, 253), QPoint(right, 253), QPoint(316, bottom)})
         EXPECT_TRUE(shape.contains(inside)) << "pixel " << inside.x() << "," << inside.y();
     EXPECT_EQ(shape.boundingRect(), QRect(QPoint(0, 0), window_size));
+}
+
+TEST(ResizeEdges, AreTheBorderAndTheCornersNearIt)
+{
+    struct Case {
+        QPoint point;
+        Qt::Edges edges;
+    };
+    const Qt::Edges none;
+    const Case cases[] = {
+        {{316, 253}, none},
+        {{0, 253}, Qt::LeftEdge},
+        {{4, 253}, Qt::LeftEdge},
+        {{5, 253}, none},
+        {{631, 253}, Qt::RightEdge},
+        {{627, 253}, Qt::RightEdge},
+        {{316, 0}, Qt::TopEdge},
+        {{316, 505}, Qt::BottomEdge},
+        {{0, 0}, Qt::TopEdge | Qt::LeftEdge},
+        {{2, 15}, Qt::TopEdge | Qt::LeftEdge},
+        {{15, 2}, Qt::TopEdge | Qt::LeftEdge},
+        {{2, 16}, Qt::LeftEdge},
+        {{631, 505}, Qt::BottomEdge | Qt::RightEdge},
+        {{620, 503}, Qt::BottomEdge | Qt::RightEdge},
+        {{631, 0}, Qt::TopEdge | Qt::RightEdge},
+        {{0, 505}, Qt::BottomEdge | Qt::LeftEdge},
+        {{-1, 253}, none},
+        {{632, 253}, none},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(resize_edges(window_size, c.point), c.edges) << "at " << c.point.x() << "," << c.point.y();
+}
+
+TEST(ResizeEdges, ShowTheirDirectionAsTheCursor)
+{
+    EXPECT_EQ(resize_cursor({}), Qt::ArrowCursor);
+    EXPECT_EQ(resize_cursor(Qt::LeftEdge), Qt::SizeHorCursor);
+    EXPECT_EQ(resize_cursor(Qt::RightEdge), Qt::SizeHorCursor);
+    EXPECT_EQ(resize_cursor(Qt::TopEdge), Qt::SizeVerCursor);
+    EXPECT_EQ(resize_cursor(Qt::BottomEdge), Qt::SizeVerCursor);
+    EXPECT_EQ(resize_cursor(Qt::TopEdge | Qt::LeftEdge), Qt::SizeFDiagCursor);
+    EXPECT_EQ(resize_cursor(Qt::BottomEdge | Qt::RightEdge), Qt::SizeFDiagCursor);
+    EXPECT_EQ(resize_cursor(Qt::TopEdge | Qt::RightEdge), Qt::SizeBDiagCursor);
+    EXPECT_EQ(resize_cursor(Qt::BottomEdge | Qt::LeftEdge), Qt::SizeBDiagCursor);
+}
+
+// Dragging moves the dragged edges only, and never below the smallest size:
+// the edge opposite a dragged one stays where it is.
+TEST(ResizedGeometry, MovesTheDraggedEdgesDownToTheSmallestSize)
+{
+    const QRect start(100, 50, 632, 506);
+    const QSize minimum(632, 506);
+    struct Case {
+        const char *name;
+        Qt::Edges edges;
+        QPoint distance;
+        QRect expected;
+    };
+    const Case cases[] = {
+        {"right wider", Qt::RightEdge, {100, 30}, QRect(100, 50, 732, 506)},
+        {"bottom taller", Qt::BottomEdge, {30, 80}, QRect(100, 50, 632, 586)},
+        {"left wider", Qt::LeftEdge, {-40, 0}, QRect(60, 50, 672, 506)},
+        {"top-left corner", Qt::TopEdge | Qt::LeftEdge, {-20, -30}, QRect(80, 20, 652, 536)},
+        {"right narrower than allowed", Qt::RightEdge, {-100, 0}, start},
+        {"left narrower than allowed", Qt::LeftEdge, {100, 0}, start},
+        {"top shorter than allowed", Qt::TopEdge, {0, 60}, start},
+        {"bottom-right corner", Qt::BottomEdge | Qt::RightEdge, {50, 70}, QRect(100, 50, 682, 576)},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(resized_geometry(start, c.edges, c.distance, minimum), c.expected) << c.name;
 }
 
 class FramelessWindows : public testing::Test {
@@ -104,6 +175,68 @@ TEST_F(FramelessWindows, LeaveAButtonInTheBandItsOwnPresses)
 
     EXPECT_EQ(drag(window, QPoint(590, 10), QPoint(3, 3)), QPoint(0, 0));
     EXPECT_EQ(clicks, 1);
+}
+
+// The offscreen platform cannot resize a window on request either: the
+// window follows the mouse, as it would under a manager that cannot.
+TEST_F(FramelessWindows, ResizeFromEdgesAndCornersWhenResizableOnly)
+{
+    QWidget window;
+    auto *frameless = new FramelessWindow(&window);
+    window.setMinimumSize(300, 200);
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    EXPECT_EQ(drag(window, QPoint(150, 198), QPoint(0, 40)), QPoint(0, 0));
+    EXPECT_EQ(window.size(), QSize(300, 200)) << "resized without being resizable";
+
+    frameless->set_resizable(true);
+    drag(window, QPoint(298, 198), QPoint(60, 40));
+    EXPECT_EQ(window.geometry(), QRect(100, 100, 360, 240)) << "bottom-right corner";
+    EXPECT_EQ(window.mask(), rounded_window_region(QSize(360, 240)));
+    drag(window, QPoint(1, 120), QPoint(-30, 0));
+    EXPECT_EQ(window.geometry(), QRect(70, 100, 390, 240)) << "left edge";
+    drag(window, QPoint(1, 120), QPoint(200, 0));
+    EXPECT_EQ(window.geometry(), QRect(160, 100, 300, 240)) << "left edge past the smallest size";
+    EXPECT_EQ(drag(window, QPoint(150, 15), QPoint(10, 10)), QPoint(10, 10)) << "the band still moves it";
+}
+
+TEST_F(FramelessWindows, ShowTheResizeCursorOverTheirEdgesOnly)
+{
+    QWidget window;
+    (new FramelessWindow(&window))->set_resizable(true);
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QWindow *handle = window.windowHandle();
+    QTest::mouseMove(handle, QPoint(299, 100));
+    EXPECT_EQ(handle->cursor().shape(), Qt::SizeHorCursor);
+    QTest::mouseMove(handle, QPoint(299, 199));
+    EXPECT_EQ(handle->cursor().shape(), Qt::SizeFDiagCursor);
+    QTest::mouseMove(handle, QPoint(150, 100));
+    EXPECT_EQ(handle->cursor().shape(), Qt::ArrowCursor);
+}
+
+TEST_F(FramelessWindows, MaximiseAndRestoreOnADoubleClickInTheBandWhenResizable)
+{
+    QWidget window;
+    auto *frameless = new FramelessWindow(&window);
+    window.setGeometry(100, 100, 300, 200);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 10));
+    EXPECT_FALSE(window.isMaximized()) << "maximised without being resizable";
+
+    frameless->set_resizable(true);
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 100));
+    EXPECT_FALSE(window.isMaximized()) << "maximised from below the band";
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 10));
+    ASSERT_TRUE(process_events_until([&] { return window.isMaximized(); }));
+    EXPECT_TRUE(process_events_until([&] { return window.mask().isEmpty(); }))
+        << "a maximised window keeps its rounded corners";
+    QTest::mouseDClick(window.windowHandle(), Qt::LeftButton, Qt::NoModifier, QPoint(150, 10));
+    ASSERT_TRUE(process_events_until([&] { return !window.isMaximized(); }));
+    EXPECT_TRUE(process_events_until([&] { return window.geometry() == QRect(100, 100, 300, 200); }));
+    EXPECT_EQ(window.mask(), rounded_window_region(QSize(300, 200)));
 }
 
 TEST_F(FramelessWindows, CloseOnlyOnceTheCurrentEventIsHandled)

@@ -1,18 +1,23 @@
-// The dialog that ends a batch: its text, and which of its buttons opens the
-// output folder.
+// The dialog that ends a batch: its text, its skinned look, and which of its
+// buttons and keys opens the output folder.
 #include <gtest/gtest.h>
 
+#include <QApplication>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <QUrl>
 
 #include <vector>
 
 #include "desktop_recorder.h"
 #include "platform/dialog_units.h"
+#include "platform/frameless_window.h"
 #include "qt_test_application.h"
 #include "temporary_folder.h"
 #include "ui/completion_dialog.h"
+#include "ui/skin_button.h"
+#include "widget_pixels.h"
 
 namespace {
 
@@ -28,6 +33,37 @@ TEST(CompletionDialog, ShowsTheBatchsOutcomeUnderItsCaption)
     EXPECT_EQ(open->text(), "Open Output Folder");
     EXPECT_TRUE(open->isDefault());
     EXPECT_EQ(close->text(), "Close");
+}
+
+// Drawn in the skin like Advanced Settings: frameless and rounded, its
+// title in the dark band with a close button there, skinned buttons on the
+// light body.
+TEST(CompletionDialog, IsDrawnInTheSkin)
+{
+    ensure_application();
+    CompletionDialog dialog(QStringLiteral("done"), QStringLiteral("/out"));
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    EXPECT_TRUE(dialog.windowFlags() & Qt::FramelessWindowHint);
+    EXPECT_EQ(dialog.mask(), rounded_window_region(dialog.size()));
+    const struct {
+        int number;
+        QSize size;
+    } buttons[] = {
+        {CompletionDialog::open_folder_button, {128, 27}},
+        {CompletionDialog::close_button, {90, 27}},
+        {CompletionDialog::title_close_button, {48, 22}},
+    };
+    for (const auto &expected : buttons) {
+        auto *button = find_control_as<SkinButton>(&dialog, expected.number);
+        ASSERT_NE(button, nullptr) << expected.number;
+        EXPECT_EQ(button->size(), expected.size) << expected.number;
+        EXPECT_TRUE(QRect(QPoint(0, 0), dialog.size()).contains(button->geometry())) << expected.number;
+    }
+    EXPECT_LT(find_control(&dialog, CompletionDialog::title_close_button)->geometry().bottom(), title_band_height);
+    const QImage image = painted(dialog);
+    EXPECT_LT(qGray(image.pixel(100, 5)), 80) << "the band";
+    EXPECT_GT(qGray(image.pixel(10, image.height() - 10)), 200) << "the body";
 }
 
 TEST(CompletionDialog, OpensTheOutputFolderOnlyFromItsOpenButton)
@@ -48,18 +84,39 @@ TEST(CompletionDialog, OpensTheOutputFolderOnlyFromItsOpenButton)
         {"Close", QString::fromStdString(output.path()), CompletionDialog::close_button,
          QDialog::Rejected, 0},
         {"no folder to open", QString(), CompletionDialog::open_folder_button, QDialog::Accepted, 0},
+        {"the band's close button", QString::fromStdString(output.path()), CompletionDialog::title_close_button,
+         QDialog::Rejected, 0},
     };
     for (const Case &c : cases) {
         desktop.opened.clear();
         CompletionDialog dialog(QStringLiteral("done"), c.folder);
         dialog.show();
         find_control_as<QPushButton>(&dialog, c.button)->click();
+        EXPECT_TRUE(process_events_until([&] { return !dialog.isVisible(); })) << c.name;
         EXPECT_EQ(dialog.result(), c.result) << c.name;
-        EXPECT_FALSE(dialog.isVisible()) << c.name;
         ASSERT_EQ(desktop.opened.size(), c.openings) << c.name;
         if (c.openings) {
             EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(c.folder)) << c.name;
         }
+    }
+}
+
+// Enter is "Open Output Folder", wherever the focus is; Escape is "Close".
+TEST(CompletionDialog, TakesEnterAsOpenAndEscapeAsClose)
+{
+    ensure_application();
+    TemporaryFolder output;
+    DesktopRecorder desktop;
+    for (const Qt::Key key : {Qt::Key_Return, Qt::Key_Escape}) {
+        desktop.opened.clear();
+        CompletionDialog dialog(QStringLiteral("done"), QString::fromStdString(output.path()));
+        dialog.show();
+        dialog.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&dialog));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &dialog, key);
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), key == Qt::Key_Return ? QDialog::Accepted : QDialog::Rejected);
+        EXPECT_EQ(desktop.opened.size(), key == Qt::Key_Return ? 1u : 0u);
     }
 }
 

@@ -102,9 +102,9 @@ const PlacedControl numbered_controls[] = {
 const PlacedControl unnumbered_texts[] = {
     {-1, "1. Import your audio or video files with drag and drop", dialog_rect_to_pixels(27, 86, 183, 8)},
     {-1, "2. Output settings", dialog_rect_to_pixels(27, 198, 61, 11)},
-    {-1, "Mode:", dialog_rect_to_pixels(40, 214, 24, 14)},
-    {-1, "Format:", dialog_rect_to_pixels(34, 231, 30, 14)},
-    {-1, "Save to:", dialog_rect_to_pixels(32, 249, 30, 12)},
+    {-1, "&Mode:", dialog_rect_to_pixels(40, 214, 24, 14)},
+    {-1, "&Format:", dialog_rect_to_pixels(34, 231, 30, 14)},
+    {-1, "&Save to:", dialog_rect_to_pixels(32, 249, 30, 12)},
 };
 
 QString text_of(QWidget *control)
@@ -308,7 +308,7 @@ TEST_F(ShownMainWindow, MinimisesOnItsMinimiseButton)
 
 // Each way of closing ends the window's run: finished is what ends the
 // program.
-TEST(MainWindowClosing, EndsTheRunOnTheCloseButtonEscapeAltF4AndTheWindowManagersClose)
+TEST(MainWindowClosing, EndsTheRunOnTheCloseButtonAltF4CtrlQAndTheWindowManagersClose)
 {
     ensure_application();
     struct Way {
@@ -320,15 +320,14 @@ TEST(MainWindowClosing, EndsTheRunOnTheCloseButtonEscapeAltF4AndTheWindowManager
          [](MainWindow &window) {
              QTest::mouseClick(find_control_as<QPushButton>(&window, Control::close_button), Qt::LeftButton);
          }},
-        {"Escape", [](MainWindow &window) { QTest::keyClick(&window, Qt::Key_Escape); }},
         {"Alt+F4", [](MainWindow &window) { QTest::keyClick(&window, Qt::Key_F4, Qt::AltModifier); }},
-        {"window manager", [](MainWindow &window) { window.windowHandle()->close(); }},
-        {"Enter in the folder field",
+        {"Ctrl+Q in the folder field",
          [](MainWindow &window) {
              QWidget *field = find_control(&window, Control::output_folder_field);
              field->setFocus();
-             QTest::keyClick(field, Qt::Key_Return);
+             QTest::keyClick(field, Qt::Key_Q, Qt::ControlModifier);
          }},
+        {"window manager", [](MainWindow &window) { window.windowHandle()->close(); }},
     };
     for (const Way &way : ways) {
         MainWindow window;
@@ -339,6 +338,27 @@ TEST(MainWindowClosing, EndsTheRunOnTheCloseButtonEscapeAltF4AndTheWindowManager
         way.close(window);
         EXPECT_TRUE(process_events_until([&] { return finished.count() == 1; })) << way.name;
         EXPECT_FALSE(window.isVisible()) << way.name;
+    }
+}
+
+// Escape and Enter close dialogs; the program's only window stays open,
+// wherever the focus is.
+TEST(MainWindowClosing, NeverClosesOnEscapeOrEnter)
+{
+    ensure_application();
+    MainWindow window;
+    QSignalSpy finished(&window, &QDialog::finished);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.activateWindow();
+    for (int number : {Control::output_folder_field, Control::source_list_view, Control::category_list}) {
+        QWidget *control = find_control(&window, number);
+        control->setFocus();
+        for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+            QTest::keyClick(control, key);
+        QCoreApplication::processEvents();
+        EXPECT_EQ(finished.count(), 0) << "control " << number;
+        EXPECT_TRUE(window.isVisible()) << "control " << number;
     }
 }
 

@@ -195,6 +195,46 @@ TEST_F(SettingsDialogTest, HasEveryControlOfItsKindInsideTheWindowWithoutOverlap
         EXPECT_LE(find_control(dialog.get(), number)->geometry().bottom(), title_band_height - 1);
 }
 
+// Tab goes through the fields in reading order, the Video group's before
+// the Audio group's, and Alt with each label's underlined letter goes to
+// its field.
+TEST_F(SettingsDialogTest, IsWorkedFromTheKeyboardInReadingOrderAndByAccessKeys)
+{
+    auto dialog = open("Video", "mp4", "mp4");
+    dialog->show();
+    dialog->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(dialog.get()));
+    const std::vector<int> reading_order = {
+        Control::preset_list,  Control::video_codec_list, Control::frame_size_list,    Control::width_field,
+        Control::height_field, Control::video_bitrate_field, Control::frame_rate_list, Control::aspect_list,
+        Control::audio_codec_list, Control::sample_rate_list, Control::audio_bitrate_list, Control::channel_list,
+        Control::ok_button,    Control::cancel_button,
+    };
+    EXPECT_EQ(control_number(QApplication::focusWidget()), reading_order.front());
+    std::vector<int> visited;
+    for (size_t step = 0; step < reading_order.size(); ++step) {
+        // The up-down arrows are clicked, not tabbed to.
+        visited.push_back(control_number(QApplication::focusWidget()));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(visited, reading_order);
+
+    const struct {
+        Qt::Key key;
+        int field;
+    } keys[] = {
+        {Qt::Key_P, Control::preset_list},      {Qt::Key_C, Control::video_codec_list},
+        {Qt::Key_S, Control::frame_size_list},  {Qt::Key_B, Control::video_bitrate_field},
+        {Qt::Key_R, Control::frame_rate_list},  {Qt::Key_A, Control::aspect_list},
+        {Qt::Key_O, Control::audio_codec_list}, {Qt::Key_M, Control::sample_rate_list},
+        {Qt::Key_I, Control::audio_bitrate_list}, {Qt::Key_H, Control::channel_list},
+    };
+    for (const auto &k : keys) {
+        QTest::keyClick(dialog.get(), k.key, Qt::AltModifier);
+        EXPECT_EQ(control_number(QApplication::focusWidget()), k.field) << "Alt+" << char(k.key);
+    }
+}
+
 TEST_F(SettingsDialogTest, ButtsEachUpDownAgainstTheRightEdgeOfItsField)
 {
     auto dialog = open("Video", "mp4", "mp4");
