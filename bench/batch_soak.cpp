@@ -35,6 +35,7 @@ public:
 
     bool begin_row(int) override { return true; }
     std::optional<ConversionSettings> current_settings() override { return settings_; }
+    void show_percent(int, int) override {}
     void end_row(int, RowStatus status) override
     {
         ++ended_;

@@ -16,6 +16,7 @@ extern "C" {
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdarg>
 #include <cstdio>
@@ -27,7 +28,8 @@ namespace {
 
 // The worker's own state; a worker is a process of its own, so these belong
 // to one conversion only.
-volatile sig_atomic_t stop_requested;
+// The stop token of the worker's run, set by its stop signals.
+std::atomic<bool> stop_requested;
 int progress_pipe_in_worker = -1;
 bool error_logged;
 
@@ -51,17 +53,9 @@ void send_progress_line(const char *key, long long value)
     write_whole(progress_pipe_in_worker, line, static_cast<size_t>(length));
 }
 
-// The worker's stand-in for a window: the percent goes up the pipe.
-void post_to_parent(HostWindow, unsigned message, intptr_t, intptr_t percent)
-{
-    if (message == WM_CONVERSION_PROGRESS)
-        send_progress_line("percent", percent);
-}
-
 void stop_on_signal(int)
 {
-    stop_requested = 1;
-    request_engine_stop();
+    stop_requested = true;
 }
 
 void log_noting_errors(void *context, int level, const char *format, va_list arguments)
@@ -134,8 +128,10 @@ int convert_into(const ConversionSettings &settings, const std::string &source, 
     send_source_duration(source.c_str());
     if (stop_requested)
         return worker_stopped;
-    static int progress_window;  // any address: the poster ignores it
-    const int result = convert_file(settings, source.c_str(), unfinished.c_str(), &progress_window, 0);
+    // The percent goes up the pipe.
+    const EngineRunHooks hooks{.progress = [](int percent) { send_progress_line("percent", percent); },
+                               .stop = &stop_requested};
+    const int result = convert_file(settings, source.c_str(), unfinished.c_str(), hooks);
     if (stop_requested)
         return worker_stopped;
     if (result != 0 && !error_logged)
@@ -149,7 +145,6 @@ int convert_into(const ConversionSettings &settings, const std::string &source, 
     connect_standard_streams(message_pipe);
     progress_pipe_in_worker = progress_pipe;
     set_engine_host(EngineHostSettings{.handles_signals = false, .has_terminal = false});
-    set_message_poster(post_to_parent);
     av_log_set_level(AV_LOG_ERROR);
     av_log_set_callback(log_noting_errors);
 

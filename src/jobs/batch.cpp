@@ -51,14 +51,11 @@ std::string completion_text(int converted, int failed)
     return std::to_string(failed) + " of " + std::to_string(converted) + " conversions failed.";
 }
 
-BatchRunner::BatchRunner(BatchHost &host, ConvertFunction convert, StopFunction stop_conversion)
-    : host_(host), convert_(std::move(convert)), stop_conversion_(std::move(stop_conversion))
+BatchRunner::BatchRunner(BatchHost &host, ConvertFunction convert) : host_(host), convert_(std::move(convert))
 {
     if (!convert_)
-        convert_ = [this](const ConversionSettings &settings, const char *source, const char *output,
-                          HostWindow window, int row) {
-            return convert_file(settings, source, output, window, row, &stop_requested_);
-        };
+        convert_ = [](const ConversionSettings &settings, const char *source, const char *output,
+                      const EngineRunHooks &hooks) { return convert_file(settings, source, output, hooks); };
 }
 
 BatchRunner::~BatchRunner()
@@ -102,15 +99,11 @@ void BatchRunner::stop()
 {
     if (!worker_.joinable())
         return;
+    // The token stays set until the next batch starts, so no run of this
+    // one, begun or not, can miss it.
     stop_requested_ = true;
-    // A run clears the engine's stop state when it begins, so a request that
-    // lands between two files, or while a file's packets are counted, would
-    // be lost: ask again until the worker has ended.
     std::unique_lock<std::mutex> lock(worker_state_);
-    while (!worker_done_) {
-        stop_conversion_();
-        worker_ended_.wait_for(lock, std::chrono::milliseconds(50));
-    }
+    worker_ended_.wait(lock, [this] { return worker_done_; });
     lock.unlock();
     worker_.join();
 }
@@ -167,7 +160,10 @@ RowStatus BatchRunner::convert_row(const ConversionSettings &settings, const Con
     if (!is_local_regular_file(row.source_path))
         return RowStatus::failed;
     const std::string output = make_output_path(request.output_folder, row.source_path, container);
-    const int result = convert_(settings, row.source_path.c_str(), output.c_str(),
-                                request.progress_window, row.id);
+    const EngineRunHooks hooks{
+        .progress = [this, &row](int percent) { host_.show_percent(row.id, percent); },
+        .stop = &stop_requested_,
+    };
+    const int result = convert_(settings, row.source_path.c_str(), output.c_str(), hooks);
     return result == 0 ? RowStatus::done : RowStatus::failed;
 }

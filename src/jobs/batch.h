@@ -26,7 +26,6 @@ struct ConvertRequest {
     int format_position = -1;    // the Format list's selected position
     std::string output_folder;   // the "Save to:" field
     std::vector<BatchRow> rows;  // every row of the source list now, in list order
-    HostWindow progress_window = nullptr;  // receives the engine's progress messages
 };
 
 // What Convert is to do after start_batch.
@@ -46,21 +45,17 @@ void settle_settings(ConversionSettings &settings, const std::string &category, 
 // rows, `failed` of them without success.
 std::string completion_text(int converted, int failed);
 
-// Converts one file as convert_file does; replaceable in tests. Null stands
-// for convert_file, whose packet count the batch's stop then ends too.
+// Converts one file as convert_file does, with the hooks of its run;
+// replaceable in tests. Null stands for convert_file.
 using ConvertFunction = std::function<int(const ConversionSettings &settings, const char *source,
-                                          const char *output, HostWindow window, int row)>;
-
-// Asks the conversion in progress to end soon, from any thread.
-using StopFunction = std::function<void()>;
+                                          const char *output, const EngineRunHooks &hooks)>;
 
 // Owns the worker of the window's batches; one batch at a time. The window
 // owns one and implements its host. start_batch and stop run on the window's
 // thread; the host's calls come from the worker.
 class BatchRunner {
 public:
-    explicit BatchRunner(BatchHost &host, ConvertFunction convert = nullptr,
-                         StopFunction stop_conversion = request_engine_stop);
+    explicit BatchRunner(BatchHost &host, ConvertFunction convert = nullptr);
     ~BatchRunner();  // stops a batch still running
     BatchRunner(const BatchRunner &) = delete;
     BatchRunner &operator=(const BatchRunner &) = delete;
@@ -73,8 +68,8 @@ public:
     ConvertOutcome start_batch(ConversionSettings &window_settings, ConvertRequest request);
 
     // Ends the running batch, if any, and returns once its worker has ended:
-    // no later row is started, the engine is asked to stop the file in
-    // progress (which stays as far as it was written), and no completion
+    // no later row is started, the run of the file in progress sees its stop
+    // token (its file stays as far as it was written), and no completion
     // dialog is shown. For closing the window: begin the message shutdown
     // first, so that the worker's host calls return at once.
     void stop();
@@ -92,8 +87,8 @@ private:
 
     BatchHost &host_;
     ConvertFunction convert_;
-    StopFunction stop_conversion_;
     std::thread worker_;
+    // The stop token of every run of the batch.
     std::atomic<bool> stop_requested_{false};
     mutable std::mutex worker_state_;
     std::condition_variable worker_ended_;

@@ -106,10 +106,10 @@ std::vector<std::string> engine_arguments(const ConversionSettings &settings, co
 }
 
 int convert_file(const ConversionSettings &settings, const char *source, const char *output,
-                 HostWindow window, int row, const std::atomic<bool> *stop)
+                 const EngineRunHooks &hooks)
 {
-    const int packets = count_packets(source, stop);
-    if (packets <= 0 || stopped(stop))
+    const int packets = count_packets(source, hooks.stop);
+    if (packets <= 0 || stopped(hooks.stop))
         return -1;
 
     std::vector<std::string> arguments = engine_arguments(settings, source, output);
@@ -117,8 +117,8 @@ int convert_file(const ConversionSettings &settings, const char *source, const c
     for (std::string &argument : arguments)
         vector.push_back(argument.data());
     vector.push_back(nullptr);
-    const int result = run_engine(static_cast<int>(arguments.size()), vector.data(), packets,
-                                  settings.channel_layout, window, row);
+    const int result =
+        run_engine(static_cast<int>(arguments.size()), vector.data(), packets, settings.channel_layout, hooks);
     // The engine ends a run in which no packet could be decoded with success
     // and only a warning; the row would say "Done" over an empty file.
     if (result == 0 && !holds_a_packet(output)) {

@@ -20,9 +20,10 @@ std::vector<std::string> engine_arguments(const ConversionSettings &settings, co
                                           const char *output);
 
 // Converts source into output and returns the engine's result (0 success), or
-// -1 without running the engine when the source holds no packet or *stop has
-// turned true while they were counted. Once the engine runs, only its own
-// stop request ends it early. A run the engine counts as a success fails
-// (-1) when its output does not open again with at least one packet.
+// -1 without running the engine when the source holds no packet or the
+// hooks' stop token has turned true while they were counted. The hooks go to
+// the engine's run: its rising percents, and the token that ends it early. A
+// run the engine counts as a success fails (-1) when its output does not open
+// again with at least one packet.
 int convert_file(const ConversionSettings &settings, const char *source, const char *output,
-                 HostWindow window, int row, const std::atomic<bool> *stop = nullptr);
+                 const EngineRunHooks &hooks = {});

@@ -150,7 +150,6 @@ MainWindow::MainWindow(QWidget *parent)
     set_up_source_list();
     set_up_output_settings();
     connect_commands();
-    connect_progress_messages();
     settings_.valid = 0;
 }
 
