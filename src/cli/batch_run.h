@@ -7,8 +7,8 @@
 #include <vector>
 
 #include "cli/conversion_worker.h"
-#include "cli/output_plan.h"
 #include "jobs/conversion_settings.h"
+#include "jobs/output_claim.h"
 
 enum class FileOutcome { waiting, running, done, failed, stopped };
 

@@ -1,6 +1,6 @@
 #include "cli/conversion_worker.h"
 
-#include "cli/output_plan.h"
+#include "jobs/output_claim.h"
 #include "cli/stop_signals.h"
 #include "engine/engine.h"
 #include "ffmpeg_owners/ffmpeg_owners.h"
@@ -21,7 +21,6 @@ extern "C" {
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <initializer_list>
 
 namespace {
@@ -109,18 +108,12 @@ bool exists(const std::string &path)
 }
 
 // Puts the finished file in the place of the claim. Returns whether it did.
-bool finish_output(const std::string &unfinished, const std::string &output)
+bool put_in_place(const std::string &unfinished, const std::string &output)
 {
-    if (!holds_only_claim(output)) {
-        av_log(nullptr, AV_LOG_ERROR, "%s was filled by another program meanwhile; not replaced\n", output.c_str());
-        return false;
-    }
-    if (rename(unfinished.c_str(), output.c_str()) != 0) {
-        av_log(nullptr, AV_LOG_ERROR, "cannot rename %s to %s: %s\n", unfinished.c_str(), output.c_str(),
-               strerror(errno));
-        return false;
-    }
-    return true;
+    const std::string problem = finish_output(unfinished, output);
+    if (!problem.empty())
+        av_log(nullptr, AV_LOG_ERROR, "%s\n", problem.c_str());
+    return problem.empty();
 }
 
 int convert_into(const ConversionSettings &settings, const std::string &source, const std::string &unfinished)
@@ -156,7 +149,7 @@ int convert_into(const ConversionSettings &settings, const std::string &source, 
         _exit(worker_failed);
     }
     int status = convert_into(settings, source, unfinished);
-    if (status == worker_done && !finish_output(unfinished, output))
+    if (status == worker_done && !put_in_place(unfinished, output))
         status = worker_failed;
     if (status != worker_done)
         unlink(unfinished.c_str());
@@ -175,14 +168,6 @@ void close_pipe(int ends[2])
 }
 
 }  // namespace
-
-std::string unfinished_output_path(const std::string &output, pid_t worker)
-{
-    const std::filesystem::path path(output);
-    const std::string name = "." + path.stem().string() + ".part-" + std::to_string(worker) +
-                             path.extension().string();
-    return (path.parent_path() / name).string();
-}
 
 bool start_worker(const ConversionSettings &settings, const std::string &source, const std::string &output,
                   Worker &worker)

@@ -33,10 +33,5 @@ struct Worker {
 // that fails or is stopped removes its unfinished file. Returns false, with
 // errno set, when no process could be started. Call only while this process
 // runs a single thread.
-// The hidden file the worker of process id worker writes until its
-// conversion is complete: ".<name>.part-<worker>.<extension>" beside output,
-// with output's extension, which chooses the container.
-std::string unfinished_output_path(const std::string &output, pid_t worker);
-
 bool start_worker(const ConversionSettings &settings, const std::string &source, const std::string &output,
                   Worker &worker);

@@ -3,11 +3,11 @@
 #include "cli/batch_run.h"
 #include "cli/convert_options.h"
 #include "cli/format_choice.h"
-#include "cli/output_plan.h"
 #include "cli/progress_display.h"
 #include "cli/shell_words.h"
 #include "jobs/conversion_settings.h"
 #include "jobs/engine_command_line.h"
+#include "jobs/output_claim.h"
 #include "jobs/program_version.h"
 #include "profiles/profile_folders.h"
 
@@ -133,23 +133,15 @@ std::string source_problem(const std::string &source)
 std::vector<BatchFile> prepare_files(const ConvertOptions &options, const FormatEntry &format)
 {
     std::vector<BatchFile> files;
-    std::vector<std::string> sources;
     for (const std::string &source : options.files) {
         BatchFile file;
         file.source = source;
         file.error = source_problem(source);
         if (file.error.empty())
-            sources.push_back(source);
+            file.output = claim_output_path(options.output_folder, source, format.container_name);
         else
             file.outcome = FileOutcome::failed;
         files.push_back(file);
-    }
-    const std::vector<OutputClaim> outputs =
-        claim_output_paths(options.output_folder, sources, format.container_name);
-    size_t next_output = 0;
-    for (BatchFile &file : files) {
-        if (file.outcome == FileOutcome::waiting)
-            file.output = outputs[next_output++];
     }
     return files;
 }
