@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "jobs/format_tables.h"
-#include "jobs/output_path.h"
 #include "jobs/source_files.h"
 #include "profiles/profile_catalogue.h"
 
@@ -51,11 +50,13 @@ std::string completion_text(int converted, int failed)
     return std::to_string(failed) + " of " + std::to_string(converted) + " conversions failed.";
 }
 
-BatchRunner::BatchRunner(BatchHost &host, ConvertFunction convert) : host_(host), convert_(std::move(convert))
+BatchRunner::BatchRunner(BatchHost &host, ConvertFunction convert, const std::string &worker_program)
+    : host_(host), convert_(std::move(convert)), pool_(worker_program, 1)
 {
     if (!convert_)
-        convert_ = [](const ConversionSettings &settings, const char *source, const char *output,
-                      const EngineRunHooks &hooks) { return convert_file(settings, source, output, hooks); };
+        convert_ = [this](const ConversionJob &job, const std::function<void(int percent)> &progress) {
+            return convert_in_pool(job, progress);
+        };
 }
 
 BatchRunner::~BatchRunner()
@@ -99,9 +100,10 @@ void BatchRunner::stop()
 {
     if (!worker_.joinable())
         return;
-    // The token stays set until the next batch starts, so no run of this
+    // The token stays set until the next batch starts, so no file of this
     // one, begun or not, can miss it.
     stop_requested_ = true;
+    pool_.wake();
     std::unique_lock<std::mutex> lock(worker_state_);
     worker_ended_.wait(lock, [this] { return worker_done_; });
     lock.unlock();
@@ -159,11 +161,23 @@ RowStatus BatchRunner::convert_row(const ConversionSettings &settings, const Con
     // opening, out of reach of a stop.
     if (!is_local_regular_file(row.source_path))
         return RowStatus::failed;
-    const std::string output = make_output_path(request.output_folder, row.source_path, container);
-    const EngineRunHooks hooks{
-        .progress = [this, &row](int percent) { host_.show_percent(row.id, percent); },
-        .stop = &stop_requested_,
-    };
-    const int result = convert_(settings, row.source_path.c_str(), output.c_str(), hooks);
-    return result == 0 ? RowStatus::done : RowStatus::failed;
+    const ConversionJob job{row.source_path, request.output_folder, container, settings, &stop_requested_};
+    const JobState end = convert_(job, [this, &row](int percent) { host_.show_percent(row.id, percent); });
+    return end.status == JobStatus::done ? RowStatus::done : RowStatus::failed;
+}
+
+JobState BatchRunner::convert_in_pool(const ConversionJob &job, const std::function<void(int percent)> &progress)
+{
+    const int started = pool_.start(job);
+    for (;;) {
+        for (const PoolEvent &event : pool_.wait(std::chrono::milliseconds(-1))) {
+            if (event.job != started)
+                continue;
+            if (event.state.is_over())
+                return event.state;
+            // The start is no progress: a row shows nothing until its first percent.
+            if (event.state.percent > 0)
+                progress(event.state.percent);
+        }
+    }
 }

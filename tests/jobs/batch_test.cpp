@@ -135,19 +135,12 @@ void expect_same_settings(const ConversionSettings &actual, const ConversionSett
     EXPECT_EQ(actual.valid, 0);
 }
 
-// Keeps the engine's report of each conversion out of the test's output.
-struct QuietLog {
-    QuietLog() { av_log_set_level(AV_LOG_QUIET); }
-    ~QuietLog() { av_log_set_level(AV_LOG_INFO); }
-    QuietLog(const QuietLog &) = delete;
-    QuietLog &operator=(const QuietLog &) = delete;
-};
-
 // A conversion that lasts until its stop token is set, polled as the engine
 // polls it.
 class StoppableConversion {
 public:
-    int convert(const std::string &source, const std::atomic<bool> &stop)
+    // Whether it was stopped.
+    bool convert(const std::string &source, const std::atomic<bool> &stop)
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
@@ -156,10 +149,10 @@ public:
         }
         for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
             if (stop)
-                return 1;
+                return true;
             std::this_thread::sleep_for(10ms);
         }
-        return 0;
+        return false;
     }
     void wait_until_started()
     {
@@ -200,7 +193,7 @@ TEST(SettleSettings, AppliesTheFirstPresetAtEveryConvertUnlessTheDialogFixedThem
     ASSERT_STRNE(preset.audio_codec, "") << "the MP3 profiles hold no preset";
 
     RecordingHost host;
-    BatchRunner runner(host, [](auto &&...) { return 0; });
+    BatchRunner runner(host, [](auto &&...) { return JobState::ended(JobStatus::done); });
     TemporaryFolder output;
     const ConvertRequest empty_list = mp3_request(output.path(), {});
 
@@ -243,7 +236,6 @@ TEST(Batch, ConvertsEveryRowInOrderAndReportsTheFailedOnes)
     TemporaryFolder output;
     RecordingHost host;
     BatchRunner runner(host);
-    const QuietLog quiet;
 
     for (const char *suffix : {"", "_0"}) {
         SCOPED_TRACE(std::string("outputs named with \"") + suffix + "\"");
@@ -271,7 +263,7 @@ TEST(Batch, RefusesAnOutputFolderThatIsNoFolder)
     for (const std::string &output : {folder.path() + "/missing", source}) {
         RecordingHost host;
         bool converted = false;
-        BatchRunner runner(host, [&](auto &&...) { return converted = true, 0; });
+        BatchRunner runner(host, [&](auto &&...) { return converted = true, JobState::ended(JobStatus::done); });
         ASSERT_TRUE(runner.start_batch(host.settings, mp3_request(output, {{0, source}})).started);
         ASSERT_TRUE(host.wait_until_finished(10s));
         EXPECT_EQ(host.events(), (Events{"message Please specify a valid output folder!", "finished"}))
@@ -290,13 +282,12 @@ TEST(Batch, SkipsARowRemovedDuringTheBatchAndKeepsEveryStatusOnItsOwnRow)
     std::filesystem::create_directory(output);
 
     RecordingHost host;
-    std::vector<std::string> conversions;  // outputs
-    BatchRunner runner(host, [&](const ConversionSettings &, const char *, const char *output_path,
-                                 const EngineRunHooks &) {
-        conversions.push_back(output_path);
+    std::vector<std::string> conversions;  // sources, with the folder and extension of their outputs
+    BatchRunner runner(host, [&](const ConversionJob &job, const auto &) {
+        conversions.push_back(job.source + " -> " + job.output_folder + " " + job.container);
         if (conversions.size() == 2)
             host.remove_row(12);
-        return conversions.size() == 3 ? -1 : 0;
+        return conversions.size() == 3 ? JobState::failed("no reason") : JobState::ended(JobStatus::done);
     });
     ASSERT_TRUE(runner.start_batch(host.settings, mp3_request(output, rows)).started);
     ASSERT_TRUE(host.wait_until_finished(10s));
@@ -304,8 +295,9 @@ TEST(Batch, SkipsARowRemovedDuringTheBatchAndKeepsEveryStatusOnItsOwnRow)
     EXPECT_EQ(host.events(), (Events{"begin 10", "end 10 Done", "begin 11", "end 11 Done", "skip 12",
                                      "begin 13", "end 13 Failed",
                                      "completion 1 of 3 conversions failed.", "finished"}));
-    EXPECT_EQ(conversions,
-              (std::vector<std::string>{output + "/clip10.mp3", output + "/clip11.mp3", output + "/clip13.mp3"}));
+    EXPECT_EQ(conversions, (std::vector<std::string>{rows[0].source_path + " -> " + output + " mp3",
+                                                     rows[1].source_path + " -> " + output + " mp3",
+                                                     rows[3].source_path + " -> " + output + " mp3"}));
 }
 
 TEST(Batch, RunsOneAtATimeAndStopEndsTheFileInProgressAndSkipsTheRest)
@@ -317,8 +309,10 @@ TEST(Batch, RunsOneAtATimeAndStopEndsTheFileInProgressAndSkipsTheRest)
 
     RecordingHost host;
     StoppableConversion conversion;
-    BatchRunner runner(host, [&](const ConversionSettings &, const char *source, const char *,
-                                 const EngineRunHooks &hooks) { return conversion.convert(source, *hooks.stop); });
+    BatchRunner runner(host, [&](const ConversionJob &job, const auto &) {
+        return conversion.convert(job.source, *job.stop) ? JobState::ended(JobStatus::stopped)
+                                                         : JobState::ended(JobStatus::done);
+    });
     ASSERT_TRUE(runner.start_batch(host.settings, mp3_request(folder.path(), rows)).started);
 
     conversion.wait_until_started();
@@ -339,14 +333,13 @@ TEST(Batch, RunsOneAtATimeAndStopEndsTheFileInProgressAndSkipsTheRest)
     EXPECT_EQ(host.events(), (Events{"begin 0", "end 0 Failed", "finished"}));
 }
 
-TEST(Batch, StopEndsARealConversionSoonAndKeepsWhatItWrote)
+TEST(Batch, StopEndsARealConversionSoonAndLeavesNothing)
 {
     const std::string source = make_clip({.file_name = "half-a-minute.wav",
                                           .duration = 30.0,
                                           .streams = {AudioRecipe{.encoder = "pcm_s16le"}}});
     TemporaryFolder output;
     RecordingHost host;
-    const QuietLog quiet;
     BatchRunner runner(host);
     ConvertRequest request = mp3_request(output.path(), {{0, source}, {1, source}, {2, source}});
     ASSERT_TRUE(runner.start_batch(host.settings, request).started);
@@ -357,10 +350,5 @@ TEST(Batch, StopEndsARealConversionSoonAndKeepsWhatItWrote)
     EXPECT_LT(std::chrono::steady_clock::now() - stop_began, 2s);
 
     EXPECT_EQ(host.events(), (Events{"begin 0", "end 0 Failed", "finished"}));
-    const std::string partial =
-        output.path() + "/" + std::filesystem::path(source).stem().string() + ".mp3";
-    EXPECT_TRUE(std::filesystem::exists(partial));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_TRUE(std::filesystem::is_empty(output.path())) << "a part file or the claim stayed";
 }
