@@ -5,8 +5,10 @@
 #include "jobs/conversion_settings.h"
 
 // The number of conversions at once for a batch with settings on a machine
-// with cores processors (at least 1 either way). See the README for the rule
-// and the figures it rests on.
+// with cores processors (taken as at least 1): one per core, but two at most
+// when the output's video encoder spreads one conversion over every core by
+// itself (libx264), and one when that encoder is libvpx, which two at once
+// slow down. The figures behind the rule are in the README.
 int automatic_conversions_at_once(const ConversionSettings &settings, int cores);
 
 // The processors this process may run on.
