@@ -1,6 +1,7 @@
 // Pushes 200 short files through one batch of the window's batch runner, as
 // a user who drops a folder of clips and presses Convert, and reports the
-// memory the C allocator holds and the resident size before the batch and
+// memory the C allocator holds and the resident size of the window's
+// process (the conversions run in the pool's worker) before the batch and
 // after the first, the tenth and every fiftieth file. The host is a minimal
 // window: it keeps the settings, counts the rows and wakes the main thread
 // when the batch is over.
@@ -35,6 +36,7 @@ public:
 
     bool begin_row(int) override { return true; }
     std::optional<ConversionSettings> current_settings() override { return settings_; }
+    void show_percent(int, int) override {}
     void end_row(int, RowStatus status) override
     {
         ++ended_;
@@ -88,8 +90,6 @@ int main(int argc, char **argv)
         fprintf(stderr, "usage: batch_soak [files, at least 11]\n");
         return 2;
     }
-    set_engine_host({.handles_signals = false, .has_terminal = false});
-    av_log_set_level(AV_LOG_ERROR);
     const std::string clip = make_clip({.file_name = "batch-soak.mp4",
                                         .duration = 0.5,
                                         .streams = {VideoRecipe{.encoder = "libx264"}, AudioRecipe{.encoder = "aac"}}});

@@ -135,7 +135,6 @@ int run_job(const ConversionSettings &settings, const std::string &source, const
     for (std::string &argument : arguments)
         vector.push_back(argument.data());
     vector.push_back(nullptr);
-    return run_engine(static_cast<int>(arguments.size()), vector.data(), packets, settings.channel_layout,
-                      nullptr, 0);
+    return run_engine(static_cast<int>(arguments.size()), vector.data(), packets, settings.channel_layout);
 }
 

@@ -1,95 +1,255 @@
-// Converts a folder of FLAC files to MP3 with quorvane-convert, once with
-// --jobs 1 and once with --jobs 2, and reports the wall time of each and the
-// ratio. The MP3 encoder uses one core, so on a machine with two idle cores
-// the second run should take close to half the time of the first.
+// quorvane-convert's batches through the pool of workers, side by side in
+// one run, with the wall time of each and the peak resident memory of the
+// program and of the program and its workers together (sampled every 20 ms):
 //
-//   convert_benchmark [--files N] [--seconds S]
+//   audio  8 FLAC files of 60 s to the first MP3 preset: --jobs 1, 2, auto
+//   video  4 H.264/AAC clips of 20 s at 1280x720 to the first MP4 preset:
+//          --jobs 1, 2, auto
+//   short  200 H.264/AAC clips of 1 s at 320x240 to the first MP4 preset:
+//          the window's former batch (convert_file in this process, one
+//          file after another) against the pool with --jobs 1 and auto;
+//          the time per file
 //
-// Defaults: 8 files of 60 s each (generated tones, cached in the test media
-// folder).
+//   convert_benchmark [audio] [video] [short]     (default: all three)
+//
+// The sources are generated and cached in the test media folder.
+#include <dirent.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "bench_support.h"
+#include "engine/engine.h"
+#include "jobs/batch.h"
+#include "jobs/conversions_at_once.h"
+#include "jobs/engine_command_line.h"
+#include "jobs/output_path.h"
 #include "test_media.h"
+
+extern "C" {
+#include <libavutil/log.h>
+}
 
 namespace {
 
-struct Settings {
-    int files = 8;
-    double seconds = 60.0;
+struct RunFigures {
+    double seconds = -1;        // negative: the run failed
+    long peak_program_kb = 0;   // quorvane-convert alone
+    long peak_together_kb = 0;  // quorvane-convert and its workers
 };
 
-Settings parse_settings(int argc, char **argv)
+// The resident kB of process pid, 0 when it is gone.
+long resident_kb_of(pid_t pid)
 {
-    const Settings defaults;
-    return {static_cast<int>(flag_number(argc, argv, "--files", defaults.files)),
-            flag_number(argc, argv, "--seconds", defaults.seconds)};
-}
-
-// The sources: copies of one generated track, so that every file costs the same.
-std::vector<std::string> make_sources(const TemporaryFolder &folder, const Settings &settings)
-{
-    const std::string track = make_clip({.file_name = "bench-track.flac",
-                                         .duration = settings.seconds,
-                                         .streams = {AudioRecipe{.encoder = "flac", .sample_format = "s16"}}});
-    std::vector<std::string> sources;
-    for (int i = 0; i < settings.files; ++i) {
-        sources.push_back(folder.file("track" + std::to_string(i) + ".flac"));
-        std::filesystem::copy_file(track, sources.back());
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::atol(line.c_str() + 6);
     }
-    return sources;
+    return 0;
 }
 
-// Runs quorvane-convert with jobs at once into output_folder; returns the
-// wall seconds, or a negative number when it failed.
-double convert_folder(const std::vector<std::string> &sources, const std::string &output_folder, int jobs)
+// The processes whose parent is pid.
+std::vector<pid_t> children_of(pid_t pid)
 {
-    std::filesystem::create_directories(output_folder);
-    const std::string program = std::string(QUORVANE_BIN_DIR) + "/quorvane-convert";
-    const std::string job_count = std::to_string(jobs);
-    std::vector<const char *> arguments = {program.c_str(), "-c",     "Audio",           "-f", "mp3",
-                                           "-j",            job_count.c_str(), "-o", output_folder.c_str()};
-    for (const std::string &source : sources)
-        arguments.push_back(source.c_str());
-    arguments.push_back(nullptr);
+    std::vector<pid_t> children;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return children;
+    while (const dirent *entry = readdir(proc)) {
+        const pid_t candidate = std::atoi(entry->d_name);
+        if (candidate <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::to_string(candidate) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        // The parent is the second field after the command's closing parenthesis.
+        const size_t close = text.rfind(')');
+        int parent = 0;
+        char state = 0;
+        if (close != std::string::npos && sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+            parent == pid)
+            children.push_back(candidate);
+    }
+    closedir(proc);
+    return children;
+}
 
+// Runs quorvane-convert with arguments, sampling its memory and its
+// workers' until it ends.
+RunFigures run_convert(const std::vector<std::string> &arguments)
+{
+    const std::string program = std::string(QUORVANE_BIN_DIR) + "/quorvane-convert";
+    std::vector<const char *> words = {program.c_str()};
+    for (const std::string &argument : arguments)
+        words.push_back(argument.c_str());
+    words.push_back(nullptr);
+
+    RunFigures figures;
     const double start = wall_seconds();
     const pid_t child = fork();
     if (child == 0) {
         if (!freopen("/dev/null", "w", stderr))
             _exit(127);
-        execv(program.c_str(), const_cast<char **>(arguments.data()));
+        execv(program.c_str(), const_cast<char **>(words.data()));
         _exit(127);
     }
+    if (child < 0)
+        return figures;
+    std::atomic<bool> ended = false;
+    std::thread sampler([&] {
+        while (!ended) {
+            const long program_kb = resident_kb_of(child);
+            long together = program_kb;
+            for (const pid_t worker : children_of(child))
+                together += resident_kb_of(worker);
+            figures.peak_program_kb = std::max(figures.peak_program_kb, program_kb);
+            figures.peak_together_kb = std::max(figures.peak_together_kb, together);
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    });
     int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-        return -1;
-    return wall_seconds() - start;
+    const bool succeeded = waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    const double seconds = wall_seconds() - start;
+    ended = true;
+    sampler.join();
+    figures.seconds = succeeded ? seconds : -1;
+    return figures;
+}
+
+std::vector<std::string> copies(const std::string &clip, const TemporaryFolder &folder, const std::string &stem,
+                                const std::string &extension, int count)
+{
+    std::vector<std::string> sources;
+    for (int i = 0; i < count; ++i) {
+        sources.push_back(folder.file(stem + std::to_string(i) + extension));
+        std::filesystem::copy_file(clip, sources.back());
+    }
+    return sources;
+}
+
+// quorvane-convert over sources with each --jobs value, into folders of
+// their own; prints a line per run. False when a run failed.
+bool compare_jobs(const std::vector<std::string> &choice, const std::vector<std::string> &sources,
+                  const TemporaryFolder &folder, const std::string &name, double *per_file = nullptr)
+{
+    double first = 0;
+    for (const char *jobs : {"1", "2", "auto"}) {
+        const std::string output = folder.file(name + "-" + jobs);
+        std::filesystem::create_directories(output);
+        std::vector<std::string> arguments = choice;
+        arguments.insert(arguments.end(), {"-j", jobs, "-o", output});
+        arguments.insert(arguments.end(), sources.begin(), sources.end());
+        const RunFigures figures = run_convert(arguments);
+        if (figures.seconds < 0) {
+            fprintf(stderr, "convert_benchmark: quorvane-convert -j %s failed\n", jobs);
+            return false;
+        }
+        if (first == 0)
+            first = figures.seconds;
+        printf("  --jobs %-4s %8.2f s  %.2f of --jobs 1  %6.1f ms per file  peak %6ld kB program, %7ld kB with "
+               "its workers\n",
+               jobs, figures.seconds, figures.seconds / first, 1000 * figures.seconds / sources.size(),
+               figures.peak_program_kb, figures.peak_together_kb);
+        if (per_file && std::string(jobs) == "1")
+            *per_file = figures.seconds / sources.size();
+        fflush(stdout);
+    }
+    return true;
+}
+
+bool audio_batch(const TemporaryFolder &folder)
+{
+    const std::string track = make_clip({.file_name = "bench-track.flac",
+                                         .duration = 60.0,
+                                         .streams = {AudioRecipe{.encoder = "flac", .sample_format = "s16"}}});
+    ConversionSettings settings{};
+    settle_settings(settings, "Audio", 0);
+    printf("audio: 8 FLAC files of 60 s to the first MP3 preset (auto: %d at once)\n",
+           automatic_conversions_at_once(settings, available_cores()));
+    return compare_jobs({"-c", "Audio", "-f", "mp3"}, copies(track, folder, "track", ".flac", 8), folder, "audio");
+}
+
+bool video_batch(const TemporaryFolder &folder)
+{
+    const std::string clip =
+        make_clip({.file_name = "bench-720p.mp4",
+                   .duration = 20.0,
+                   .streams = {VideoRecipe{.encoder = "libx264", .width = 1280, .height = 720},
+                               AudioRecipe{.encoder = "aac"}}});
+    ConversionSettings settings{};
+    settle_settings(settings, "Video", 0);
+    printf("video: 4 H.264/AAC clips of 20 s at 1280x720 to the first MP4 preset (auto: %d at once)\n",
+           automatic_conversions_at_once(settings, available_cores()));
+    return compare_jobs({"-c", "Video", "-f", "mp4"}, copies(clip, folder, "clip", ".mp4", 4), folder, "video");
+}
+
+bool short_files(const TemporaryFolder &folder)
+{
+    constexpr int count = 200;
+    const std::string clip = make_clip({.file_name = "bench-short.mp4",
+                                        .duration = 1.0,
+                                        .streams = {VideoRecipe{.encoder = "libx264"}, AudioRecipe{.encoder = "aac"}}});
+    const std::vector<std::string> sources = copies(clip, folder, "short", ".mp4", count);
+    ConversionSettings settings{};
+    settle_settings(settings, "Video", 0);
+    printf("short: %d H.264/AAC clips of 1 s to the first MP4 preset\n", count);
+
+    // The window's batch before the pool: every file converted in this
+    // process, one after another, with its packets counted first.
+    set_engine_host({.handles_signals = false, .has_terminal = false});
+    av_log_set_level(AV_LOG_ERROR);
+    const std::string in_process = folder.file("short-in-process");
+    std::filesystem::create_directories(in_process);
+    const double start = wall_seconds();
+    for (const std::string &source : sources) {
+        const std::string output = make_output_path(in_process, source, "mp4");
+        if (convert_file(settings, source.c_str(), output.c_str()) != 0) {
+            fprintf(stderr, "convert_benchmark: %s failed in this process\n", source.c_str());
+            return false;
+        }
+    }
+    const double in_process_per_file = (wall_seconds() - start) / count;
+    printf("  in process  %8.2f s                  %6.1f ms per file\n", in_process_per_file * count,
+           1000 * in_process_per_file);
+    double pool_per_file = 0;
+    if (!compare_jobs({"-c", "Video", "-f", "mp4"}, sources, folder, "short", &pool_per_file))
+        return false;
+    printf("  the pool, one at a time, takes %.2f of the time per file in process\n",
+           pool_per_file / in_process_per_file);
+    return true;
 }
 
 }  // namespace
 
 int main(int argc, char **argv)
 {
-    const Settings settings = parse_settings(argc, argv);
+    std::vector<std::string> parts(argv + 1, argv + argc);
+    if (parts.empty())
+        parts = {"audio", "video", "short"};
+    printf("%d cores available\n", available_cores());
     TemporaryFolder folder;
-    const std::vector<std::string> sources = make_sources(folder, settings);
-    printf("%d FLAC files of %.0f s to MP3 (%ld cores online)\n", settings.files, settings.seconds,
-           sysconf(_SC_NPROCESSORS_ONLN));
-
-    const double one_at_a_time = convert_folder(sources, folder.file("jobs1"), 1);
-    const double two_at_once = convert_folder(sources, folder.file("jobs2"), 2);
-    if (one_at_a_time < 0 || two_at_once < 0) {
-        fprintf(stderr, "convert_benchmark: quorvane-convert failed\n");
-        return 1;
+    bool succeeded = true;
+    for (const std::string &part : parts) {
+        if (part == "audio")
+            succeeded &= audio_batch(folder);
+        else if (part == "video")
+            succeeded &= video_batch(folder);
+        else if (part == "short")
+            succeeded &= short_files(folder);
+        else {
+            fprintf(stderr, "usage: convert_benchmark [audio] [video] [short]\n");
+            return 2;
+        }
     }
-    printf("--jobs 1: %7.2f s\n", one_at_a_time);
-    printf("--jobs 2: %7.2f s  (%.2f of --jobs 1)\n", two_at_once, two_at_once / one_at_a_time);
-    return 0;
+    return succeeded ? 0 : 1;
 }

@@ -20,9 +20,9 @@ namespace {
 
 double engine_returned = 0;
 
-int timed_engine(int argc, char **argv, int total_packets, uint64_t channel_layout, HostWindow window, int row)
+int timed_engine(int argc, char **argv, int total_packets, uint64_t channel_layout, const EngineRunHooks &hooks)
 {
-    const int result = run_engine(argc, argv, total_packets, channel_layout, window, row);
+    const int result = run_engine(argc, argv, total_packets, channel_layout, hooks);
     engine_returned = wall_seconds();
     return result;
 }
@@ -47,7 +47,7 @@ void measure(const char *name, const ConversionSettings &settings, const std::st
     for (int run = 0; run < runs; run++) {
         std::remove(output.c_str());
         const double start = wall_seconds();
-        const int result = convert_file(settings, source.c_str(), output.c_str(), nullptr, 0, nullptr, timed_engine);
+        const int result = convert_file(settings, source.c_str(), output.c_str(), {}, timed_engine);
         const double end = wall_seconds();
         const double check = end - engine_returned;
         total_share += check / (end - start);

@@ -1,32 +1,32 @@
-// Converting a list of files, several at once, each in a worker process;
-// stopping them all on an interrupt.
+// Converting a list of files, several at once, through a pool of conversion
+// workers; stopping them all on an interrupt.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "cli/conversion_worker.h"
-#include "cli/output_plan.h"
 #include "jobs/conversion_settings.h"
-
-enum class FileOutcome { waiting, running, done, failed, stopped };
+#include "jobs/job_state.h"
 
 struct BatchFile {
     std::string source;
-    OutputClaim output;
-    FileOutcome outcome = FileOutcome::waiting;
-    std::string error;  // why it failed: the engine's last error message
+    std::string output;  // claimed when the file starts; empty before
+    JobState state;
 
-    // While it runs. Times in microseconds; started_at and ended_at by the
-    // steady clock.
-    Worker worker;
+    // Times in microseconds; started_at and ended_at by the steady clock.
     int64_t started_at = 0;
     int64_t ended_at = 0;
     int64_t source_duration = 0;  // 0: unknown
-    int percent = 0;
-    std::string unread_progress;  // a progress line not yet complete
-    std::string messages;         // the newest of the engine's error messages
+    int job = -1;                 // the pool's number for it, once started
+};
+
+// Where the batch's outputs go and how many files convert at once.
+struct BatchPlace {
+    std::string output_folder;
+    std::string container;  // the outputs' extension
+    int jobs = 1;
+    std::string worker_program;  // the conversion worker to start
 };
 
 class ProgressDisplay;
@@ -36,14 +36,14 @@ int64_t steady_now();
 
 // From here on the stop signals (stop_signals.h) are noted instead of
 // ending the process, so that a batch can stop its files and clean up.
-// Installed once, before any output name is claimed.
+// Installed once, before any file starts.
 void catch_interrupts();
 
-// Converts every waiting file with settings, at most jobs at once. A file that
-// fails or is stopped leaves no output, and its claim on the output name is
-// given back. Once interrupted (catch_interrupts)
-// no further file starts, the running ones are stopped and waited for, and
-// the files not started are marked stopped. Returns the number of the signal
-// that interrupted the batch, or 0.
-int run_batch(const ConversionSettings &settings, std::vector<BatchFile> &files, int jobs,
+// Converts every waiting file with settings into place, at most place.jobs
+// at once, in their order; each file's output name is claimed as it starts.
+// A file that fails or is stopped leaves no output. Once interrupted
+// (catch_interrupts) no further file starts, the running ones are stopped
+// (at once after a second interrupt), and the files not started are marked
+// stopped. Returns the number of the signal that interrupted the batch, or 0.
+int run_batch(const ConversionSettings &settings, std::vector<BatchFile> &files, const BatchPlace &place,
               ProgressDisplay &display);

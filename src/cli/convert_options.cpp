@@ -3,6 +3,7 @@
 #include <getopt.h>
 
 #include <charconv>
+#include <string_view>
 
 namespace {
 
@@ -33,6 +34,10 @@ const char short_options[] = ":c:f:p:o:j:h";
 
 bool parse_job_count(const char *text, int &jobs)
 {
+    if (std::string_view(text) == "auto") {
+        jobs = automatic_jobs;
+        return true;
+    }
     const char *end = text + std::char_traits<char>::length(text);
     auto [rest, error] = std::from_chars(text, end, jobs);
     return error == std::errc() && rest == end && jobs >= 1 && jobs <= most_jobs;
@@ -66,7 +71,7 @@ ParsedOptions parse_convert_options(int argc, char **argv)
         case 'o': options.output_folder = optarg; break;
         case 'j':
             if (!parse_job_count(optarg, options.jobs)) {
-                parsed.error = "--jobs takes a whole number from 1 to " + std::to_string(most_jobs) +
+                parsed.error = "--jobs takes auto or a whole number from 1 to " + std::to_string(most_jobs) +
                                ", not \"" + optarg + "\"";
                 return parsed;
             }
@@ -108,7 +113,8 @@ std::string convert_usage()
            "  -p, --preset NAME      a preset of the format, by name or by its number in\n"
            "                         --list-presets; default: the first\n"
            "  -o, --output-dir DIR   where the outputs go; default: the current folder\n"
-           "  -j, --jobs N           convert N files at once (default 1)\n"
+           "  -j, --jobs N           convert N files at once; auto (the default): one per\n"
+           "                         core, at most two for H.264 video, one for VP8\n"
            "      --print-command    print each file's quorvane-engine command line and\n"
            "                         convert nothing\n"
            "      --list-formats     list the formats of every category\n"

@@ -14,13 +14,17 @@ enum class ConvertAction {
     version,
 };
 
+// --jobs auto: as many files at once as the batch's settings and the
+// machine's cores call for (automatic_conversions_at_once).
+inline constexpr int automatic_jobs = 0;
+
 struct ConvertOptions {
     ConvertAction action = ConvertAction::convert;
     std::string category = "Video";
     std::string format;              // empty: the category's first format
     std::string preset;              // empty: the format's first preset
     std::string output_folder = ".";
-    int jobs = 1;                    // files converted at once
+    int jobs = automatic_jobs;       // files converted at once
     std::string listed_format;       // with ConvertAction::list_presets
     std::vector<std::string> files;
 };

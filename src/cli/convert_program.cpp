@@ -3,11 +3,13 @@
 #include "cli/batch_run.h"
 #include "cli/convert_options.h"
 #include "cli/format_choice.h"
-#include "cli/output_plan.h"
 #include "cli/progress_display.h"
 #include "cli/shell_words.h"
+#include "jobs/conversion_pool.h"
 #include "jobs/conversion_settings.h"
+#include "jobs/conversions_at_once.h"
 #include "jobs/engine_command_line.h"
+#include "jobs/output_claim.h"
 #include "jobs/program_version.h"
 #include "profiles/profile_folders.h"
 
@@ -128,63 +130,63 @@ std::string source_problem(const std::string &source)
     return {};
 }
 
-// The batch's files, those that cannot be converted already failed, the
-// others with their output names claimed.
-std::vector<BatchFile> prepare_files(const ConvertOptions &options, const FormatEntry &format)
+// The batch's files, waiting; those that cannot be converted already failed.
+std::vector<BatchFile> prepare_files(const ConvertOptions &options)
 {
     std::vector<BatchFile> files;
-    std::vector<std::string> sources;
     for (const std::string &source : options.files) {
         BatchFile file;
         file.source = source;
-        file.error = source_problem(source);
-        if (file.error.empty())
-            sources.push_back(source);
-        else
-            file.outcome = FileOutcome::failed;
+        const std::string problem = source_problem(source);
+        if (!problem.empty())
+            file.state = JobState::failed(problem);
         files.push_back(file);
-    }
-    const std::vector<OutputClaim> outputs =
-        claim_output_paths(options.output_folder, sources, format.container_name);
-    size_t next_output = 0;
-    for (BatchFile &file : files) {
-        if (file.outcome == FileOutcome::waiting)
-            file.output = outputs[next_output++];
     }
     return files;
 }
 
-int print_commands(const ConversionSettings &settings, const std::vector<BatchFile> &files)
+// Each file's command line with the output name a batch would give it now:
+// the names are claimed in turn, as the files would start, and given back.
+int print_commands(const ConversionSettings &settings, const std::vector<BatchFile> &files,
+                   const std::string &output_folder, const FormatEntry &format)
 {
     int status = exit_all_done;
+    std::vector<OutputClaim> claims;
     for (const BatchFile &file : files) {
-        if (file.outcome == FileOutcome::failed) {
-            complain(file.source + ": " + file.error);
+        if (file.state.status == JobStatus::failed) {
+            complain(file.source + ": " + file.state.reason);
             status = exit_some_failed;
             continue;
         }
-        release_output_claim(file.output);
+        claims.push_back(claim_output_path(output_folder, file.source, format.container_name));
         std::vector<std::string> words =
-            engine_arguments(settings, file.source.c_str(), file.output.path.c_str());
+            engine_arguments(settings, file.source.c_str(), claims.back().path.c_str());
         words.front() = engine_program_name;
         printf("%s\n", shell_line(words).c_str());
     }
+    for (const OutputClaim &claim : claims)
+        release_output_claim(claim);
     return status;
 }
 
-int convert_files(const ConvertOptions &options, const ConversionSettings &settings, std::vector<BatchFile> &files)
+int convert_files(const ConvertOptions &options, const ConversionSettings &settings, const FormatEntry &format,
+                  std::vector<BatchFile> &files)
 {
     ProgressDisplay display(isatty(STDERR_FILENO) == 1);
     for (const BatchFile &file : files) {
-        if (file.outcome == FileOutcome::failed)
+        if (file.state.status == JobStatus::failed)
             display.show_ended(file);
     }
-    const int signal_number = run_batch(settings, files, options.jobs, display);
+    const BatchPlace place{
+        options.output_folder, format.container_name,
+        options.jobs == automatic_jobs ? automatic_conversions_at_once(settings, available_cores()) : options.jobs,
+        default_worker_program()};
+    const int signal_number = run_batch(settings, files, place, display);
     display.show_summary(files);
     if (signal_number != 0)
         return 128 + signal_number;
     for (const BatchFile &file : files) {
-        if (file.outcome != FileOutcome::done)
+        if (file.state.status != JobStatus::done)
             return exit_some_failed;
     }
     return exit_all_done;
@@ -211,10 +213,10 @@ int convert(const ConvertOptions &options)
     set_text(settings.format_key, chosen.format->format_key);
     // Before any output name is claimed: an interrupt from here on cleans up.
     catch_interrupts();
-    std::vector<BatchFile> files = prepare_files(options, *chosen.format);
+    std::vector<BatchFile> files = prepare_files(options);
     if (options.action == ConvertAction::print_command)
-        return print_commands(settings, files);
-    return convert_files(options, settings, files);
+        return print_commands(settings, files, options.output_folder, *chosen.format);
+    return convert_files(options, settings, *chosen.format, files);
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // quorvane-convert: the desktop program's conversions from a shell. Each
 // file is converted with a preset of an output format, as the window's
-// Convert would do, into an output folder; several files at once with
-// --jobs, each in a process of its own.
+// Convert would do, into an output folder; several files at once, each in a
+// conversion worker of its own.
 #pragma once
 
 // The whole program: parses argv, does what it asks and returns the exit

@@ -1,5 +1,5 @@
 // quorvane-engine: the transcoding engine from a shell. The arguments are the
-// engine's own; no window receives progress and no channel layout is imposed.
+// engine's own; no progress is reported and no channel layout is imposed.
 #include "cli/engine_information.h"
 #include "engine/engine.h"
 
@@ -19,6 +19,6 @@ int main(int argc, char **argv)
                 argv[0]);
         return 1;
     }
-    int result = run_engine(argc, argv, 1, 0, nullptr, 0);
+    int result = run_engine(argc, argv, 1, 0);
     return result == 0 ? 0 : 1;
 }

@@ -20,9 +20,10 @@ constexpr const char *erase_below = "\x1b[J";
 
 std::string speed_text(const BatchFile &file, int64_t elapsed)
 {
-    if (file.source_duration <= 0 || file.percent <= 0 || elapsed <= 0)
+    const int percent = file.state.percent;
+    if (file.source_duration <= 0 || percent <= 0 || elapsed <= 0)
         return "   -  ";
-    const double converted = static_cast<double>(file.source_duration) * file.percent / 100.0;
+    const double converted = static_cast<double>(file.source_duration) * percent / 100.0;
     char text[32];
     snprintf(text, sizeof text, "%5.1fx", converted / static_cast<double>(elapsed));
     return text;
@@ -30,33 +31,36 @@ std::string speed_text(const BatchFile &file, int64_t elapsed)
 
 std::string remaining_text(const BatchFile &file, int64_t elapsed)
 {
-    if (file.percent <= 0)
+    const int percent = file.state.percent;
+    if (percent <= 0)
         return "-:--";
-    return clock_text(elapsed * (100 - file.percent) / file.percent);
+    return clock_text(elapsed * (100 - percent) / percent);
 }
 
 std::string running_line(const BatchFile &file, int64_t now)
 {
     const int64_t elapsed = now - file.started_at;
     char percent[16];
-    snprintf(percent, sizeof percent, "%3d%%", file.percent);
+    snprintf(percent, sizeof percent, "%3d%%", file.state.percent);
     return std::string(percent) + "  " + speed_text(file, elapsed) + "  " + clock_text(elapsed) + " elapsed  " +
            remaining_text(file, elapsed) + " left  " + file.source;
 }
 
 std::string ended_line(const BatchFile &file)
 {
-    switch (file.outcome) {
-    case FileOutcome::done:
-        return "done     " + file.source + " -> " + file.output.path + " (" +
-               clock_text(file.ended_at - file.started_at) + ")";
-    case FileOutcome::failed:
-        return "failed   " + file.source + ": " + file.error;
-    case FileOutcome::stopped:
+    switch (file.state.status) {
+    case JobStatus::done:
+        return "done     " + file.source + " -> " + file.output + " (" + clock_text(file.ended_at - file.started_at) +
+               ")";
+    case JobStatus::failed:
+        return "failed   " + file.source + ": " + file.state.reason;
+    case JobStatus::stopped:
         return "stopped  " + file.source;
-    default:
-        return file.source;
+    case JobStatus::waiting:
+    case JobStatus::running:
+        break;
     }
+    return file.source;
 }
 
 std::string cut_to(const std::string &line, size_t width)
@@ -92,7 +96,7 @@ void ProgressDisplay::show_running(const std::vector<BatchFile> &files, int64_t 
     // some terminals wrap, which would throw the redraw off by a line.
     const size_t width = line_width() - 1;
     for (const BatchFile &file : files) {
-        if (file.outcome != FileOutcome::running)
+        if (file.state.status != JobStatus::running)
             continue;
         text += cut_to(running_line(file, now), width) + "\n";
         running_lines_++;
@@ -114,17 +118,17 @@ void ProgressDisplay::show_summary(const std::vector<BatchFile> &files)
 {
     int done = 0, failed = 0, stopped = 0;
     for (const BatchFile &file : files) {
-        done += file.outcome == FileOutcome::done;
-        failed += file.outcome == FileOutcome::failed;
-        stopped += file.outcome == FileOutcome::stopped;
+        done += file.state.status == JobStatus::done;
+        failed += file.state.status == JobStatus::failed;
+        stopped += file.state.status == JobStatus::stopped;
     }
     std::string text = std::to_string(done) + " done, " + std::to_string(failed) + " failed";
     if (stopped > 0)
         text += ", " + std::to_string(stopped) + " stopped";
     text += "\n";
     for (const BatchFile &file : files) {
-        if (file.outcome == FileOutcome::failed)
-            text += "failed: " + file.source + ": " + file.error + "\n";
+        if (file.state.status == JobStatus::failed)
+            text += "failed: " + file.source + ": " + file.state.reason + "\n";
     }
     write_out(erase_running_lines() + text);
 }

@@ -25,7 +25,7 @@ public:
     void clear_running();
 
     // "N done, M failed" (and the files stopped, if any), then each failed
-    // file with its error message.
+    // file with the reason of its job state.
     void show_summary(const std::vector<BatchFile> &files);
 
 private:

@@ -1,24 +1,26 @@
 // The transcoding engine as its hosts see it: one call converts as an
-// argument vector in the FFmpeg command-line syntax says, reporting progress
-// to a window of the host. Only one run exists at a time in a process; the
-// host calls run_engine from one thread.
+// argument vector in the FFmpeg command-line syntax says, reporting its
+// progress and watching for a stop through hooks the host gives the run.
+// Only one run exists at a time in a process; the host calls run_engine from
+// one thread.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 
-// The host's window as the engine sees it: an opaque handle that only the
-// host's message poster understands. Null means: post nothing.
-using HostWindow = void *;
-
-// Posts message to window with two parameters, without waiting. Installed by
-// the host; the engine depends on no window system.
-using MessagePoster = void (*)(HostWindow window, unsigned message, intptr_t first,
-                               intptr_t second);
-
-// The progress message: first parameter the host's row, second the percent.
-constexpr unsigned WM_CONVERSION_PROGRESS = 1024 + 100;
-
-void set_message_poster(MessagePoster poster);
+// What a host gives one run: where its progress goes and what ends it early.
+struct EngineRunHooks {
+    // Called on the run's thread with the percent of the steps done against
+    // the run's packet total, each time it rises (never with 0). Empty:
+    // nothing is reported.
+    std::function<void(int percent)> progress;
+    // Polled throughout the run: in its main loop and by every blocking read
+    // or write. Once it is true the run ends soon, as a failure. It belongs
+    // to the caller, who may set it from any thread or a signal handler; the
+    // engine never writes it. Null: only the engine's own signals stop it.
+    const std::atomic<bool> *stop = nullptr;
+};
 
 // What the process around the engine lets it do. The defaults are those of a
 // program run from a shell.
@@ -41,16 +43,10 @@ void set_engine_host(const EngineHostSettings &settings);
 // opening failed or no output was named; the negative error of a failed
 // set-up or of a run that did not finish (stopped, a failed write, a broken
 // consistency check); 1 after a fatal error, 0 after a listing option.
-// total_packets is the denominator of the progress percent posted to window
-// with row; channel_layout is the mask every encoded audio stream gets (0:
-// none given).
+// total_packets is the denominator of the progress percent; channel_layout
+// is the mask every encoded audio stream gets (0: none given).
 int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout,
-               HostWindow window, int row);
-
-// Makes the run in progress end soon, as a failure; blocking reads and
-// writes are interrupted. Safe from any thread and from a signal handler.
-// Every run starts with no stop requested.
-void request_engine_stop();
+               const EngineRunHooks &hooks = {});
 
 // Whether the last run ended early through the engine's exit (a fatal
 // error, a listing or a broken consistency check), and with which status:

@@ -30,8 +30,8 @@ uint8_t *subtitle_encode_buffer;
 
 int packet_total;
 uint64_t audio_channel_layout;
-HostWindow host_window;
-int host_row;
+static const EngineRunHooks no_hooks;
+const EngineRunHooks *run_hooks = &no_hooks;
 
 volatile int last_signal;
 volatile int signal_count;
@@ -40,19 +40,12 @@ int setup_done;
 
 FILE *statistics_file;
 
-static MessagePoster message_poster;
 static EngineHostSettings host_settings;
 static bool run_exited;
 static int run_exit_status;
 
-// Lock-free, so that a signal handler may set it as well as any thread.
-static std::atomic<int> stop_requested;
-static_assert(std::atomic<int>::is_always_lock_free);
-
-void set_message_poster(MessagePoster poster)
-{
-    message_poster = poster;
-}
+// Lock-free, so that a host's signal handler may set a stop token.
+static_assert(std::atomic<bool>::is_always_lock_free);
 
 void set_engine_host(const EngineHostSettings &settings)
 {
@@ -69,14 +62,9 @@ bool terminal_interaction()
     return stdin_interaction && host_settings.has_terminal;
 }
 
-void request_engine_stop()
-{
-    stop_requested.store(1, std::memory_order_relaxed);
-}
-
 bool engine_stop_requested()
 {
-    return stop_requested.load(std::memory_order_relaxed) != 0;
+    return run_hooks->stop && run_hooks->stop->load(std::memory_order_relaxed);
 }
 
 bool engine_exited()
@@ -110,13 +98,12 @@ static void reset_run_state()
     // A failed write belongs to the run it happened in: a later good run
     // must not be reported as failed.
     write_failed = 0;
-    // So do a signal and a stop: a run in a process that outlives it must
-    // not stop before its first step, nor take two signals to interrupt
-    // the opening of its files.
+    // So does a signal: a run in a process that outlives it must not stop
+    // before its first step, nor take two signals to interrupt the opening
+    // of its files.
     last_signal = 0;
     signal_count = 0;
     setup_done = 0;
-    stop_requested.store(0, std::memory_order_relaxed);
     run_exited = false;
     run_exit_status = 0;
 }
@@ -128,8 +115,8 @@ int post_progress(int last_posted)
     int percent = static_cast<int>(static_cast<int64_t>(step_count) * 100 / packet_total);
     if (percent <= last_posted)
         return last_posted;
-    if (host_window && message_poster)
-        message_poster(host_window, WM_CONVERSION_PROGRESS, host_row, percent);
+    if (run_hooks->progress)
+        run_hooks->progress(percent);
     return percent;
 }
 
@@ -207,14 +194,12 @@ static int conversion_run()
     return ret < 0 ? ret : conversion_result();
 }
 
-int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout, HostWindow window,
-               int row)
+int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout, const EngineRunHooks &hooks)
 {
     reset_run_state();
     packet_total = total_packets;
     audio_channel_layout = channel_layout;
-    host_window = window;
-    host_row = row;
+    run_hooks = &hooks;
     if (host_settings.handles_signals)
         setvbuf(stderr, nullptr, _IONBF, 0);
     av_log_set_flags(AV_LOG_SKIP_REPEATED);
@@ -232,6 +217,8 @@ int run_engine(int argc, char **argv, int total_packets, uint64_t channel_layout
         result = exit.status;
     }
     engine_cleanup();
+    // The hooks belong to the caller and end with the call.
+    run_hooks = &no_hooks;
     return result;
 }
 

@@ -231,8 +231,8 @@ extern uint8_t *subtitle_encode_buffer;
 // Given by the host on every run.
 extern int packet_total;
 extern uint64_t audio_channel_layout;
-extern HostWindow host_window;
-extern int host_row;
+// The hooks of the run in progress; an empty record between runs.
+extern const EngineRunHooks *run_hooks;
 
 // Set while a run goes on, cleared when the next begins.
 extern volatile int last_signal;   // the last signal received
@@ -255,11 +255,12 @@ const EngineHostSettings &engine_host();
 // Whether the run may use standard input: -stdin is on and the host has a
 // terminal.
 bool terminal_interaction();
-// Whether the host asked the run in progress to stop.
+// Whether the host's stop token of the run in progress is set.
 bool engine_stop_requested();
 
-// Posts the rising percent of step_count against packet_total; returns the
-// percent now posted (or last_posted when nothing was).
+// Reports the rising percent of step_count against packet_total to the run's
+// progress hook; returns the percent now reported (or last_posted when
+// nothing was).
 int post_progress(int last_posted);
 
 // The -vstats statistics file, opened on first use within a run.

@@ -5,7 +5,6 @@
 #include <system_error>
 
 #include "jobs/format_tables.h"
-#include "jobs/output_path.h"
 #include "jobs/source_files.h"
 #include "profiles/profile_catalogue.h"
 
@@ -52,13 +51,12 @@ std::string completion_text(int converted, int failed)
     return std::to_string(failed) + " of " + std::to_string(converted) + " conversions failed.";
 }
 
-BatchRunner::BatchRunner(BatchHost &host, ConvertFunction convert, StopFunction stop_conversion)
-    : host_(host), convert_(std::move(convert)), stop_conversion_(std::move(stop_conversion))
+BatchRunner::BatchRunner(BatchHost &host, ConvertFunction convert, const std::string &worker_program)
+    : host_(host), convert_(std::move(convert)), pool_(worker_program, 1)
 {
     if (!convert_)
-        convert_ = [this](const ConversionSettings &settings, const char *source, const char *output,
-                          HostWindow window, int row) {
-            return convert_file(settings, source, output, window, row, &stop_requested_);
+        convert_ = [this](const ConversionJob &job, const std::function<void(int percent)> &progress) {
+            return convert_in_pool(job, progress);
         };
 }
 
@@ -103,15 +101,12 @@ void BatchRunner::stop()
 {
     if (!worker_.joinable())
         return;
+    // The token stays set until the next batch starts, so no file of this
+    // one, begun or not, can miss it.
     stop_requested_ = true;
-    // A run clears the engine's stop state when it begins, so a request that
-    // lands between two files, or while a file's packets are counted, would
-    // be lost: ask again until the worker has ended.
+    pool_.wake();
     std::unique_lock<std::mutex> lock(worker_state_);
-    while (!worker_done_) {
-        stop_conversion_();
-        worker_ended_.wait_for(lock, std::chrono::milliseconds(50));
-    }
+    worker_ended_.wait(lock, [this] { return worker_done_; });
     lock.unlock();
     worker_.join();
 }
@@ -167,8 +162,23 @@ RowStatus BatchRunner::convert_row(const ConversionSettings &settings, const Con
     // opening, out of reach of a stop.
     if (!is_local_regular_file(row.source_path))
         return RowStatus::failed;
-    const std::string output = make_output_path(request.output_folder, row.source_path, container);
-    const int result = convert_(settings, row.source_path.c_str(), output.c_str(),
-                                request.progress_window, row.id);
-    return result == 0 ? RowStatus::done : RowStatus::failed;
+    const ConversionJob job{row.source_path, request.output_folder, container, settings, &stop_requested_};
+    const JobState end = convert_(job, [this, &row](int percent) { host_.show_percent(row.id, percent); });
+    return end.status == JobStatus::done ? RowStatus::done : RowStatus::failed;
+}
+
+JobState BatchRunner::convert_in_pool(const ConversionJob &job, const std::function<void(int percent)> &progress)
+{
+    const int started = pool_.start(job);
+    for (;;) {
+        for (const PoolEvent &event : pool_.wait(std::chrono::milliseconds(-1))) {
+            if (event.job != started)
+                continue;
+            if (event.state.is_over())
+                return event.state;
+            // The start is no progress: a row shows nothing until its first percent.
+            if (event.state.percent > 0)
+                progress(event.state.percent);
+        }
+    }
 }

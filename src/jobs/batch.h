@@ -1,5 +1,6 @@
-// A batch: every row of the source list converted, one after another, on a
-// worker thread of its own, into the output folder with the chosen format.
+// A batch: every row of the source list converted, one after another, into
+// the output folder with the chosen format. A thread of its own drives the
+// conversions, each in a worker process of the runner's pool.
 #pragma once
 
 #include <atomic>
@@ -10,10 +11,10 @@
 #include <thread>
 #include <vector>
 
-#include "engine/engine.h"
 #include "jobs/batch_host.h"
+#include "jobs/conversion_pool.h"
 #include "jobs/conversion_settings.h"
-#include "jobs/engine_command_line.h"
+#include "jobs/job_state.h"
 
 inline constexpr const char *empty_list_message = "Please add your audio/video file to the list box!";
 inline constexpr const char *empty_list_caption = "Information";
@@ -26,7 +27,6 @@ struct ConvertRequest {
     int format_position = -1;    // the Format list's selected position
     std::string output_folder;   // the "Save to:" field
     std::vector<BatchRow> rows;  // every row of the source list now, in list order
-    HostWindow progress_window = nullptr;  // receives the engine's progress messages
 };
 
 // What Convert is to do after start_batch.
@@ -47,21 +47,20 @@ void settle_settings(ConversionSettings &settings, const std::string &category, 
 // rows, `failed` of them without success.
 std::string completion_text(int converted, int failed);
 
-// Converts one file as convert_file does; replaceable in tests. Null stands
-// for convert_file, whose packet count the batch's stop then ends too.
-using ConvertFunction = std::function<int(const ConversionSettings &settings, const char *source,
-                                          const char *output, HostWindow window, int row)>;
+// Converts one file of a batch and returns how it ended, giving progress the
+// rising percents; replaceable in tests. Null stands for the runner's pool.
+using ConvertFunction =
+    std::function<JobState(const ConversionJob &job, const std::function<void(int percent)> &progress)>;
 
-// Asks the conversion in progress to end soon, from any thread.
-using StopFunction = std::function<void()>;
-
-// Owns the worker of the window's batches; one batch at a time. The window
+// Owns the worker thread of the window's batches and the pool its
+// conversions run in; one batch at a time, one file at a time. The window
 // owns one and implements its host. start_batch and stop run on the window's
-// thread; the host's calls come from the worker.
+// thread; the host's calls come from the worker thread.
 class BatchRunner {
 public:
+    // worker_program: the conversion worker the pool starts.
     explicit BatchRunner(BatchHost &host, ConvertFunction convert = nullptr,
-                         StopFunction stop_conversion = request_engine_stop);
+                         const std::string &worker_program = default_worker_program());
     ~BatchRunner();  // stops a batch still running
     BatchRunner(const BatchRunner &) = delete;
     BatchRunner &operator=(const BatchRunner &) = delete;
@@ -73,11 +72,11 @@ public:
     // still running it does nothing and gives started false, no message.
     ConvertOutcome start_batch(ConversionSettings &window_settings, ConvertRequest request);
 
-    // Ends the running batch, if any, and returns once its worker has ended:
-    // no later row is started, the engine is asked to stop the file in
-    // progress (which stays as far as it was written), and no completion
-    // dialog is shown. For closing the window: begin the message shutdown
-    // first, so that the worker's host calls return at once.
+    // Ends the running batch, if any, and returns once its worker thread has
+    // ended: no later row is started, the file in progress is stopped within
+    // a second and leaves nothing behind, and no completion dialog is shown.
+    // For closing the window: begin the message shutdown first, so that the
+    // worker's host calls return at once.
     void stop();
 
     // Whether a batch is running: from start_batch until its worker makes
@@ -90,11 +89,14 @@ private:
     void finish_batch();
     RowStatus convert_row(const ConversionSettings &settings, const ConvertRequest &request,
                           const BatchRow &row, const std::string &container);
+    JobState convert_in_pool(const ConversionJob &job, const std::function<void(int percent)> &progress);
 
     BatchHost &host_;
     ConvertFunction convert_;
-    StopFunction stop_conversion_;
+    // Driven by the worker thread only; its workers outlive the batches.
+    ConversionPool pool_;
     std::thread worker_;
+    // The stop token of every file of the batch.
     std::atomic<bool> stop_requested_{false};
     mutable std::mutex worker_state_;
     std::condition_variable worker_ended_;

@@ -12,8 +12,7 @@
 struct BatchRow {
     // The window's identity of the row: not negative, unique for the
     // window's lifetime and never reused, so that it still names the same
-    // file after rows above it are removed. It is also the engine's row
-    // number: WM_CONVERSION_PROGRESS carries it as its first parameter.
+    // file after rows above it are removed.
     int id;
     std::string source_path;  // column 0
 };
@@ -47,12 +46,16 @@ public:
     // batch then ends.
     virtual std::optional<ConversionSettings> current_settings() = 0;
 
+    // The row's file has converted percent of itself: show it in its
+    // Progress cell. Queued; returns at once, for the conversion must never
+    // wait for the window. Nothing happens for a row that has been removed.
+    virtual void show_percent(int row_id, int percent) = 0;
+
     // The row's file is over: write row_status_text(status) into its Progress
     // cell, remove its selected state (its focus stays) and clear the
     // selection mark. From now on, until begin_row names the row again, a
-    // progress message for it is ignored: the engine posts its percents, and
-    // the last of them may still be queued. Nothing happens for a row that
-    // has been removed.
+    // percent for it is ignored. Nothing happens for a row that has been
+    // removed.
     virtual void end_row(int row_id, RowStatus status) = 0;
 
     // Shows a message box with text, an OK button and the application's name

@@ -291,10 +291,10 @@ private:
 }  // namespace
 
 int convert_file(const ConversionSettings &settings, const char *source, const char *output,
-                 HostWindow window, int row, const std::atomic<bool> *stop, EngineEntry engine)
+                 const EngineRunHooks &hooks, EngineEntry engine)
 {
-    const SourceMedia media = probe_source_media(source, stop);
-    if (media.packets <= 0 || stopped(stop))
+    const SourceMedia media = probe_source_media(source, hooks.stop);
+    if (media.packets <= 0 || stopped(hooks.stop))
         return -1;
 
     JobPlan plan = plan_job(settings, media, source, output);
@@ -314,7 +314,7 @@ int convert_file(const ConversionSettings &settings, const char *source, const c
         vector.push_back(argument.data());
     vector.push_back(nullptr);
     const int result = engine(static_cast<int>(plan.arguments.size()), vector.data(), media.packets,
-                              settings.channel_layout, window, row);
+                              settings.channel_layout, hooks);
     if (result != 0)
         return result;
     const std::string finding = check_output(output, plan.expected);

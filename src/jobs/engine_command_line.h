@@ -58,14 +58,14 @@ std::vector<std::string> engine_arguments(const ConversionSettings &settings, co
 
 // The engine's entry, as run_engine; a test puts a stand-in in its place.
 using EngineEntry = int (*)(int argc, char **argv, int total_packets, uint64_t channel_layout,
-                            HostWindow window, int row);
+                            const EngineRunHooks &hooks);
 
 // Converts source into output and returns the engine's result (0 success), or
-// -1 without running the engine when the source holds no packet or *stop has
-// turned true while they were counted. Once the engine runs, only its own
-// stop request ends it early. A run the engine counts as a success fails
-// (-1) when check_output finds its output does not match the job: the
-// finding is the last error logged, and the output is removed.
+// -1 without running the engine when the source holds no packet or the
+// hooks' stop token has turned true while they were counted. The hooks go to
+// the engine's run: its rising percents, and the token that ends it early. A
+// run the engine counts as a success fails (-1) when check_output finds its
+// output does not match the job: the finding is the last error logged, and
+// the output is removed.
 int convert_file(const ConversionSettings &settings, const char *source, const char *output,
-                 HostWindow window, int row, const std::atomic<bool> *stop = nullptr,
-                 EngineEntry engine = run_engine);
+                 const EngineRunHooks &hooks = {}, EngineEntry engine = run_engine);

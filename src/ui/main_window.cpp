@@ -214,7 +214,6 @@ MainWindow::MainWindow(QWidget *parent)
     set_up_output_settings();
     connect_commands();
     connect_shortcuts();
-    connect_progress_messages();
     settings_.valid = 0;
 }
 

@@ -141,10 +141,10 @@ private:
 
     // Convert and the batch (main_window_batch.cpp).
     void convert_command();
-    void connect_progress_messages();
     void stop_batch_for_closing();
     bool begin_row(int row_id) override;
     std::optional<ConversionSettings> current_settings() override;
+    void show_percent(int row_id, int percent) override;
     void end_row(int row_id, RowStatus status) override;
     void show_message(const std::string &text) override;
     void show_completion(const std::string &text, const std::string &output_folder) override;
@@ -174,7 +174,7 @@ private:
     QComboBox *format_list_ = nullptr;
     QLineEdit *output_folder_ = nullptr;
     QPushButton *convert_button_ = nullptr;
-    // The window as the worker and the engine address it.
+    // The window as the batch's worker addresses it.
     PlatformWindow *messages_;
     SourceProber *prober_;
     QStringList pending_warnings_;  // refused drops not yet shown

@@ -1,25 +1,16 @@
 // Convert: the main window's side of a batch. The batch's worker asks the
-// window for what it needs through typed calls, which the window's thread
-// serves; the engine's progress arrives by posted messages.
+// window for what it needs and tells it each file's progress through typed
+// calls, which the window's thread serves.
 #include <QAbstractItemView>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QPushButton>
 
-#include "engine/engine.h"
 #include "platform/window_messages.h"
 #include "ui/completion_dialog.h"
 #include "ui/main_window.h"
 #include "ui/source_list_model.h"
-
-void MainWindow::connect_progress_messages()
-{
-    messages_->on_message(WM_CONVERSION_PROGRESS, [this](WPARAM row_id, LPARAM percent) {
-        source_list_->show_percent(static_cast<int>(row_id), static_cast<int>(percent));
-        return LRESULT(0);
-    });
-}
 
 void MainWindow::convert_command()
 {
@@ -28,8 +19,7 @@ void MainWindow::convert_command()
     convert_button_->setEnabled(false);
     ConvertRequest request{category_text().toStdString(), format_position(),
                            QFile::encodeName(output_folder_->text()).toStdString(),
-                           source_list_->batch_rows(),
-                           messages_};
+                           source_list_->batch_rows()};
     const ConvertOutcome outcome = runner_.start_batch(settings_, std::move(request));
     if (outcome.started)
         return;
@@ -72,10 +62,15 @@ std::optional<ConversionSettings> MainWindow::current_settings()
     return send_call(messages_, [this] { return settings_; });
 }
 
+// Posted, not sent: the conversion must never wait for the window.
+void MainWindow::show_percent(int row_id, int percent)
+{
+    post_call(messages_, [this, row_id, percent] { source_list_->show_percent(row_id, percent); });
+}
+
 void MainWindow::end_row(int row_id, RowStatus status)
 {
-    // Posted behind the engine's last percents for the row, which it
-    // therefore overwrites.
+    // Posted behind the row's last percents, which it therefore overwrites.
     post_call(messages_, [this, row_id, status] {
         source_list_->end_conversion(row_id, row_status_text(status));
         deselect_converted_row(row_id);

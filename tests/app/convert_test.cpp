@@ -313,7 +313,7 @@ TEST_F(Converting, ClosingTheWindowEndsTheBatchAtOnce)
     EXPECT_FALSE(window->isVisible());
     QCoreApplication::processEvents();
     EXPECT_NE(statuses()[0], "Done");
-    EXPECT_FALSE(fs::exists(output_file(second)));
+    EXPECT_TRUE(fs::is_empty(output.path())) << "the stopped file left its part file or its claim";
     EXPECT_EQ(shown_completion_dialog(), nullptr);
     EXPECT_TRUE(completion_texts.empty());
     EXPECT_FALSE(message_shutdown()) << "the shutdown outlived the batch";

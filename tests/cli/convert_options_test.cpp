@@ -42,7 +42,7 @@ TEST(ConvertOptions, ReadsEveryOptionInShortAndLongForm)
     }
 }
 
-TEST(ConvertOptions, DefaultsToTheFirstVideoFormatInTheWorkingFolderOneFileAtATime)
+TEST(ConvertOptions, DefaultsToTheFirstVideoFormatInTheWorkingFolderAndAutomaticJobs)
 {
     const ParsedOptions parsed = parse({"clip.avi"});
     ASSERT_EQ(parsed.error, "");
@@ -51,8 +51,9 @@ TEST(ConvertOptions, DefaultsToTheFirstVideoFormatInTheWorkingFolderOneFileAtATi
     EXPECT_EQ(parsed.options.format, "");
     EXPECT_EQ(parsed.options.preset, "");
     EXPECT_EQ(parsed.options.output_folder, ".");
-    EXPECT_EQ(parsed.options.jobs, 1);
+    EXPECT_EQ(parsed.options.jobs, automatic_jobs);
     EXPECT_THAT(parsed.options.files, ElementsAre("clip.avi"));
+    EXPECT_EQ(parse({"-j", "4", "-j", "auto", "clip.avi"}).options.jobs, automatic_jobs);
 }
 
 TEST(ConvertOptions, FilesMayStandAmongTheOptionsAndAfterADoubleDash)
@@ -96,10 +97,11 @@ TEST(ConvertOptions, RefusesWordsThatMakeNoSenseInOneLine)
         std::vector<std::string> words;
         const char *error;
     } cases[] = {
-        {{"-j", "0", "a.wav"}, "--jobs takes a whole number from 1 to 64, not \"0\""},
-        {{"-j", "65", "a.wav"}, "--jobs takes a whole number from 1 to 64, not \"65\""},
-        {{"--jobs=2x", "a.wav"}, "--jobs takes a whole number from 1 to 64, not \"2x\""},
-        {{"-j", "", "a.wav"}, "--jobs takes a whole number from 1 to 64, not \"\""},
+        {{"-j", "0", "a.wav"}, "--jobs takes auto or a whole number from 1 to 64, not \"0\""},
+        {{"-j", "65", "a.wav"}, "--jobs takes auto or a whole number from 1 to 64, not \"65\""},
+        {{"--jobs=2x", "a.wav"}, "--jobs takes auto or a whole number from 1 to 64, not \"2x\""},
+        {{"-j", "", "a.wav"}, "--jobs takes auto or a whole number from 1 to 64, not \"\""},
+        {{"-j", "Auto", "a.wav"}, "--jobs takes auto or a whole number from 1 to 64, not \"Auto\""},
         {{"a.wav", "--jobs"}, "option --jobs needs a value"},
         {{"a.wav", "-o"}, "option -o needs a value"},
         {{"--frobnicate=1", "a.wav"}, "unknown option --frobnicate (see --help)"},

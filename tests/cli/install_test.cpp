@@ -72,7 +72,8 @@ ProgramRun Installation::install_;
 
 TEST_F(Installation, ConvertsWithTheProfilesOfTheShareFolder)
 {
-    for (const char *program : {"bin/quorvane", "bin/quorvane-convert", "bin/quorvane-engine"})
+    for (const char *program : {"bin/quorvane", "bin/quorvane-convert", "bin/quorvane-engine",
+                                "libexec/quorvane/quorvane-worker"})
         EXPECT_TRUE(fs::exists(installed(program))) << program;
     EXPECT_TRUE(fs::exists(installed("share/quorvane/Audio/mp3.ini")));
     EXPECT_TRUE(fs::exists(installed("share/quorvane/Video/mp4.ini")));

@@ -65,18 +65,6 @@ struct SavedSettings {
     }
 };
 
-struct Posted {
-    intptr_t row;
-    intptr_t percent;
-};
-std::vector<Posted> posted;
-
-void record_post(HostWindow, unsigned message, intptr_t first, intptr_t second)
-{
-    if (message == WM_CONVERSION_PROGRESS)
-        posted.push_back({first, second});
-}
-
 // A file of the bytes of the given files one after the other.
 std::string concatenate(const std::string &path, const std::vector<std::string> &parts)
 {
@@ -205,7 +193,7 @@ protected:
     void SetUp() override { log_ = std::make_unique<LogCapture>(AV_LOG_VERBOSE); }
 
     // Runs the engine on words (element 0 "start" is added) and returns its result.
-    int run(const Words &words, int packets = 1000, int row = 0, HostWindow window = nullptr)
+    int run(const Words &words, int packets = 1000, const EngineRunHooks &hooks = {})
     {
         Words texts{"start", "-nostdin", "-y"};
         texts.insert(texts.end(), words.begin(), words.end());
@@ -213,7 +201,7 @@ protected:
         for (std::string &text : texts)
             argv.push_back(text.data());
         argv.push_back(nullptr);
-        return run_engine(static_cast<int>(texts.size()), argv.data(), packets, 0, window, row);
+        return run_engine(static_cast<int>(texts.size()), argv.data(), packets, 0, hooks);
     }
 
     std::string out(const std::string &name) const { return folder_.file(name); }
@@ -837,20 +825,17 @@ TEST_F(Conversion, MappingReportNamesCodersAndCopies)
 TEST_F(Conversion, ProgressRisesWithTheStepsAgainstThePacketTotal)
 {
     const std::string source = clip_mp4_h264_aac();
-    int window = 0;
-    posted.clear();
-    set_message_poster(record_post);
+    std::vector<int> reported;
+    const EngineRunHooks hooks{.progress = [&](int percent) { reported.push_back(percent); }};
     const int total = 138;  // the clip's packets
-    ASSERT_EQ(run({"-i", source, "-c:v", "mpeg4", out("progress.mp4")}, total, 7, &window), 0) << log();
-    set_message_poster(nullptr);
+    ASSERT_EQ(run({"-i", source, "-c:v", "mpeg4", out("progress.mp4")}, total, hooks), 0) << log();
 
-    ASSERT_FALSE(posted.empty());
+    ASSERT_FALSE(reported.empty());
     int previous = 0;
-    for (const Posted &post : posted) {
-        EXPECT_EQ(post.row, 7);
-        EXPECT_GT(post.percent, previous);
-        previous = static_cast<int>(post.percent);
+    for (const int percent : reported) {
+        EXPECT_GT(percent, previous);
+        previous = percent;
     }
-    EXPECT_EQ(posted.back().percent, step_count * 100 / total);
-    EXPECT_GE(posted.back().percent, 90);
+    EXPECT_EQ(reported.back(), step_count * 100 / total);
+    EXPECT_GE(reported.back(), 90);
 }

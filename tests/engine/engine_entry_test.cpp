@@ -8,23 +8,23 @@
 
 namespace {
 
-struct Posted {
-    unsigned message;
-    intptr_t row;
-    intptr_t percent;
-};
-std::vector<Posted> posted;
-
-void record_post(HostWindow, unsigned message, intptr_t first, intptr_t second)
-{
-    posted.push_back({message, first, second});
-}
-
 int run(std::initializer_list<const char *> words)
 {
     Arguments arguments(words);
-    return run_engine(arguments.argc(), arguments.argv(), 100, 0, nullptr, 0);
+    return run_engine(arguments.argc(), arguments.argv(), 100, 0);
 }
+
+// Makes hooks the hooks of the run in progress for one test.
+class RunHooksScope {
+public:
+    explicit RunHooksScope(const EngineRunHooks &hooks) : saved_(run_hooks) { run_hooks = &hooks; }
+    ~RunHooksScope() { run_hooks = saved_; }
+    RunHooksScope(const RunHooksScope &) = delete;
+    RunHooksScope &operator=(const RunHooksScope &) = delete;
+
+private:
+    const EngineRunHooks *saved_;
+};
 
 }  // namespace
 
@@ -79,42 +79,37 @@ TEST(RunEngine, EveryRunStartsFromAFreshRunState)
     EXPECT_EQ(statistics_file, nullptr);
 }
 
-TEST(Progress, PostsOnlyRisingPercentsToTheHostWindow)
+TEST(Progress, ReportsOnlyRisingPercentsToTheRunsHook)
 {
-    int window = 0;
-    set_message_poster(record_post);
-    posted.clear();
-    packet_total = 200;
-    host_window = &window;
-    host_row = 3;
+    std::vector<int> reported;
+    const EngineRunHooks hooks{.progress = [&](int percent) { reported.push_back(percent); }};
+    {
+        const RunHooksScope scope(hooks);
+        packet_total = 200;
+        int last = 0;
+        for (step_count = 0; step_count <= 401; step_count++)
+            last = post_progress(last);
+    }
+    ASSERT_EQ(reported.size(), 200u);
+    EXPECT_EQ(reported[0], 1);
+    EXPECT_EQ(reported.back(), 200);
 
-    int last = 0;
-    for (step_count = 0; step_count <= 401; step_count++)
-        last = post_progress(last);
-    ASSERT_EQ(posted.size(), 200u);
-    EXPECT_EQ(posted[0].message, WM_CONVERSION_PROGRESS);
-    EXPECT_EQ(posted[0].row, 3);
-    EXPECT_EQ(posted[0].percent, 1);
-    EXPECT_EQ(posted.back().percent, 200);
-
-    posted.clear();
-    host_window = nullptr;
+    // Without a hook the percent still rises, reported to nobody.
+    reported.clear();
+    const EngineRunHooks silent;
+    const RunHooksScope no_progress(silent);
     step_count = 1000;
-    post_progress(0);
-    EXPECT_TRUE(posted.empty());
-    set_message_poster(nullptr);
+    EXPECT_EQ(post_progress(0), 500);
+    EXPECT_TRUE(reported.empty());
 }
 
-TEST(Progress, ShortRunsPostNothing)
+TEST(Progress, ShortRunsReportNothing)
 {
-    set_message_poster(record_post);
-    posted.clear();
-    int window = 0;
-    host_window = &window;
+    std::vector<int> reported;
+    const EngineRunHooks hooks{.progress = [&](int percent) { reported.push_back(percent); }};
+    const RunHooksScope scope(hooks);
     packet_total = 1000;
     step_count = 9;
     EXPECT_EQ(post_progress(0), 0);
-    EXPECT_TRUE(posted.empty());
-    set_message_poster(nullptr);
-    host_window = nullptr;
+    EXPECT_TRUE(reported.empty());
 }

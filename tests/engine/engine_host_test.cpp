@@ -51,30 +51,24 @@ struct HostSettingsScope {
     ~HostSettingsScope() { set_engine_host({}); }
 };
 
-// Set by the message poster once the main loop has posted its first percent.
+// Set by the progress hook once the main loop has reported its first percent.
 std::atomic<bool> loop_running = false;
 
-void note_progress(HostWindow, unsigned message, intptr_t, intptr_t)
+// Runs words on a thread of its own, as a worker does, with stop as the run's
+// stop token.
+std::future<int> start_run(Words &words, int total_packets, const std::atomic<bool> &stop)
 {
-    if (message == WM_CONVERSION_PROGRESS)
-        loop_running = true;
-}
-
-// Runs words on a thread of its own, as the batch does; the window handle is
-// any non-null value, for the poster only records that a message came.
-std::future<int> start_run(Words &words, int total_packets)
-{
-    static int window;
-    return std::async(std::launch::async, [&words, total_packets] {
-        return run_engine(words.argc(), words.argv(), total_packets, 0, &window, 0);
+    return std::async(std::launch::async, [&words, total_packets, &stop] {
+        const EngineRunHooks hooks{.progress = [](int) { loop_running = true; }, .stop = &stop};
+        return run_engine(words.argc(), words.argv(), total_packets, 0, hooks);
     });
 }
 
-// Requests a stop and returns how long the run took to end after it.
-std::chrono::milliseconds stop_and_wait(std::future<int> &run)
+// Sets the stop token and returns how long the run took to end after it.
+std::chrono::milliseconds stop_and_wait(std::future<int> &run, std::atomic<bool> &stop)
 {
     const auto asked = std::chrono::steady_clock::now();
-    request_engine_stop();
+    stop = true;
     run.wait_for(30s);
     return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - asked);
 }
@@ -161,26 +155,34 @@ private:
 
 }  // namespace
 
-TEST(EngineInAHost, StopFromAnotherThreadEndsTheRunAndTheNextRunConverts)
+// The token is the caller's: the engine reads it and never clears it, and a
+// run without one after a stopped run converts in full.
+TEST(EngineInAHost, StopTokenFromAnotherThreadEndsTheRunAndTheNextRunConverts)
 {
     TemporaryFolder folder;
     LogCapture log(AV_LOG_ERROR);
-    set_message_poster(note_progress);
     loop_running = false;
+    std::atomic<bool> stop = false;
     // Loops the clip for a minute of output: far longer than the stop takes.
     Words endless({"-stream_loop", "-1", "-i", clip_mpeg4_aac(), "-t", "60", "-c:v", "mpeg4", "-c:a", "aac",
                    folder.file("stopped.mkv")});
-    std::future<int> run = start_run(endless, 1);
+    std::future<int> run = start_run(endless, 1, stop);
     ASSERT_TRUE(wait_until(loop_running, 10s)) << log.str();
     std::this_thread::sleep_for(200ms);
-    const auto took = stop_and_wait(run);
+    const auto took = stop_and_wait(run, stop);
     ASSERT_EQ(run.wait_for(0s), std::future_status::ready);
     EXPECT_LT(took, 1000ms);
     EXPECT_NE(run.get(), 0);
-    set_message_poster(nullptr);
+    EXPECT_TRUE(stop) << "the engine cleared the caller's token";
+
+    // A token set before the run begins ends it before its first step.
+    Words early({"-i", clip_mpeg4_aac(), "-c:v", "mpeg4", "-c:a", "aac", folder.file("early.mkv")});
+    loop_running = false;
+    EXPECT_NE(start_run(early, 1, stop).get(), 0);
+    EXPECT_FALSE(loop_running) << "a stopped run reported progress";
 
     Words next({"-i", clip_mpeg4_aac(), "-c:v", "mpeg4", "-c:a", "aac", folder.file("next.mkv")});
-    ASSERT_EQ(run_engine(next.argc(), next.argv(), 100, 0, nullptr, 0), 0) << log.str();
+    ASSERT_EQ(run_engine(next.argc(), next.argv(), 100, 0), 0) << log.str();
     const ProbedFile converted = probe_media(folder.file("next.mkv"));
     ASSERT_EQ(converted.streams.size(), 2u) << converted;
     EXPECT_NEAR(converted.streams[0].duration(), 2.0, 0.05) << converted;
@@ -194,10 +196,11 @@ TEST(EngineInAHost, StopInterruptsABlockingRead)
     // The read timeout only keeps a broken stop from hanging the test.
     Words waiting({"-timeout", "20000000", "-i", "tcp://127.0.0.1:" + std::to_string(server.port()), "-f", "null",
                    "-"});
-    std::future<int> run = start_run(waiting, 1);
+    std::atomic<bool> stop = false;
+    std::future<int> run = start_run(waiting, 1, stop);
     ASSERT_TRUE(server.connected(10s));
     std::this_thread::sleep_for(200ms);
-    const auto took = stop_and_wait(run);
+    const auto took = stop_and_wait(run, stop);
     ASSERT_EQ(run.wait_for(0s), std::future_status::ready);
     EXPECT_LT(took, 1000ms);
     EXPECT_NE(run.get(), 0);
@@ -220,7 +223,7 @@ TEST(EngineInAHost, ExistingOutputFailsAtOnceWithoutATerminal)
     StandardInputScope answer("y\n");
     LogCapture log(AV_LOG_INFO);
     Words words({"-i", clip_mpeg4_aac(), "-c", "copy", existing});
-    EXPECT_EQ(run_engine(words.argc(), words.argv(), 100, 0, nullptr, 0), 1);
+    EXPECT_EQ(run_engine(words.argc(), words.argv(), 100, 0), 1);
     EXPECT_TRUE(log.contains("File '" + existing + "' already exists. Exiting.\n")) << log.str();
     EXPECT_FALSE(log.contains("Press [q]")) << log.str();
     EXPECT_TRUE(read_whole_file(existing) == "kept") << "the existing file was replaced";
@@ -234,15 +237,13 @@ TEST(EngineInAHost, SignalInOneRunDoesNotStopTheNext)
 {
     TemporaryFolder folder;
     LogCapture log(AV_LOG_INFO);
-    set_message_poster([](HostWindow, unsigned, intptr_t, intptr_t) { raise(SIGINT); });
-    int window;
+    const EngineRunHooks interrupted{.progress = [](int) { raise(SIGINT); }};
     Words first({"-i", clip_mpeg4_aac(), "-c:v", "mpeg4", "-c:a", "aac", folder.file("first.mkv")});
-    EXPECT_NE(run_engine(first.argc(), first.argv(), 1, 0, &window, 0), 0);
+    EXPECT_NE(run_engine(first.argc(), first.argv(), 1, 0, interrupted), 0);
     EXPECT_TRUE(log.contains("Exiting normally, received signal 2.")) << log.str();
-    set_message_poster(nullptr);
 
     Words second({"-i", clip_mpeg4_aac(), "-c:v", "mpeg4", "-c:a", "aac", folder.file("second.mkv")});
-    ASSERT_EQ(run_engine(second.argc(), second.argv(), 100, 0, nullptr, 0), 0) << log.str();
+    ASSERT_EQ(run_engine(second.argc(), second.argv(), 100, 0), 0) << log.str();
     const ProbedFile converted = probe_media(folder.file("second.mkv"));
     ASSERT_EQ(converted.streams.size(), 2u) << converted;
     EXPECT_NEAR(converted.streams[0].duration(), 2.0, 0.05) << converted;
@@ -254,15 +255,13 @@ TEST(EngineInAHost, BrokenConsistencyCheckEndsTheRunNotTheProcess)
 {
     TemporaryFolder folder;
     LogCapture log(AV_LOG_PANIC);
-    set_message_poster([](HostWindow, unsigned, intptr_t, intptr_t) { output_streams[0]->source_index = -1; });
-    int window;
+    const EngineRunHooks breaking{.progress = [](int) { output_streams[0]->source_index = -1; }};
     Words broken({"-i", clip_wav_pcm(), "-c", "copy", folder.file("broken.wav")});
-    EXPECT_EQ(run_engine(broken.argc(), broken.argv(), 1, 0, &window, 0), AVERROR_BUG);
-    set_message_poster(nullptr);
+    EXPECT_EQ(run_engine(broken.argc(), broken.argv(), 1, 0, breaking), AVERROR_BUG);
     EXPECT_TRUE(log.contains("Assertion ost->source_index >= 0 failed at ffmpeg:")) << log.str();
     EXPECT_EQ(output_stream_count + input_file_count, 0) << "the run's records were released";
 
     Words next({"-i", clip_wav_pcm(), "-c", "copy", folder.file("next.wav")});
-    EXPECT_EQ(run_engine(next.argc(), next.argv(), 100, 0, nullptr, 0), 0) << log.str();
+    EXPECT_EQ(run_engine(next.argc(), next.argv(), 100, 0), 0) << log.str();
     EXPECT_TRUE(probe_media(folder.file("next.wav")).opened());
 }

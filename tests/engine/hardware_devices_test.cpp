@@ -244,7 +244,7 @@ TEST_F(HardwareDevices, ARunReleasesItsDevicesWhateverItsEnd)
     stand_in("gpu");
     LogCapture log(AV_LOG_FATAL);
     Arguments arguments({"-filter_hw_device", "gpu", "-init_hw_device", "nosuchtype", "out.mkv"});
-    EXPECT_EQ(run_engine(arguments.argc(), arguments.argv(), 100, 0, nullptr, 0), -1);
+    EXPECT_EQ(run_engine(arguments.argc(), arguments.argv(), 100, 0), -1);
     EXPECT_TRUE(log.contains("Error parsing global options: Invalid argument\n")) << log.str();
     EXPECT_EQ(hardware_device_count, 0);
     EXPECT_EQ(filter_device, nullptr);

@@ -39,6 +39,12 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return settings;
     }
+    void show_percent(int, int) override
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        ++percents_;
+        changed_.notify_all();
+    }
     void end_row(int row_id, RowStatus status) override
     {
         record("end " + std::to_string(row_id) + " " + row_status_text(status));
@@ -62,6 +68,11 @@ public:
     {
         std::lock_guard<std::mutex> lock(mutex_);
         removed_.insert(row_id);
+    }
+    bool wait_for_first_percent(std::chrono::seconds timeout)
+    {
+        std::unique_lock<std::mutex> lock(mutex_);
+        return changed_.wait_for(lock, timeout, [this] { return percents_ > 0; });
     }
     bool wait_until_finished(std::chrono::seconds timeout)
     {
@@ -96,11 +107,12 @@ private:
     std::set<int> removed_;
     std::string completion_folder_;
     bool finished_ = false;
+    int percents_ = 0;
 };
 
 ConvertRequest mp3_request(const std::string &folder, std::vector<BatchRow> rows)
 {
-    return {"Audio", 0, folder, std::move(rows), nullptr};
+    return {"Audio", 0, folder, std::move(rows)};
 }
 
 ConversionSettings first_preset(const char *category, const char *format_key, const char *container)
@@ -123,85 +135,40 @@ void expect_same_settings(const ConversionSettings &actual, const ConversionSett
     EXPECT_EQ(actual.valid, 0);
 }
 
-// Keeps the engine's report of each conversion out of the test's output.
-struct QuietLog {
-    QuietLog() { av_log_set_level(AV_LOG_QUIET); }
-    ~QuietLog() { av_log_set_level(AV_LOG_INFO); }
-    QuietLog(const QuietLog &) = delete;
-    QuietLog &operator=(const QuietLog &) = delete;
-};
-
-// A conversion that lasts until the engine is asked to stop, the way
-// run_engine does it: the stop state is cleared when the run begins, after
-// the packets have been counted.
+// A conversion that lasts until its stop token is set, polled as the engine
+// polls it.
 class StoppableConversion {
 public:
-    int convert(int row)
+    // Whether it was stopped.
+    bool convert(const std::string &source, const std::atomic<bool> &stop)
     {
         {
             std::lock_guard<std::mutex> lock(mutex_);
-            rows_started_.push_back(row);
+            started_.push_back(source);
             changed_.notify_all();
         }
-        std::this_thread::sleep_for(200ms);  // counting the packets
-        std::unique_lock<std::mutex> lock(mutex_);
-        stop_requested_ = false;
-        return changed_.wait_for(lock, 5s, [this] { return stop_requested_; }) ? 1 : 0;
-    }
-    void request_stop()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        stop_requested_ = true;
-        changed_.notify_all();
+        for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
+            if (stop)
+                return true;
+            std::this_thread::sleep_for(10ms);
+        }
+        return false;
     }
     void wait_until_started()
     {
         std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait_for(lock, 5s, [this] { return !rows_started_.empty(); });
+        changed_.wait_for(lock, 5s, [this] { return !started_.empty(); });
     }
-    std::vector<int> rows_started()
+    std::vector<std::string> started()
     {
         std::lock_guard<std::mutex> lock(mutex_);
-        return rows_started_;
+        return started_;
     }
 
 private:
     std::mutex mutex_;
     std::condition_variable changed_;
-    bool stop_requested_ = false;
-    std::vector<int> rows_started_;
-};
-
-// Counts the engine's progress messages for the rows of a batch, as the
-// window would receive them.
-class ProgressCounter {
-public:
-    ProgressCounter() { set_message_poster(post); }
-    ~ProgressCounter() { set_message_poster(nullptr); }
-    ProgressCounter(const ProgressCounter &) = delete;
-    ProgressCounter &operator=(const ProgressCounter &) = delete;
-
-    HostWindow window() { return this; }
-    bool wait_for_first(std::chrono::seconds timeout)
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        return arrived_.wait_for(lock, timeout, [this] { return messages_ > 0; });
-    }
-
-private:
-    static void post(HostWindow window, unsigned message, intptr_t, intptr_t)
-    {
-        auto *counter = static_cast<ProgressCounter *>(window);
-        if (message != WM_CONVERSION_PROGRESS)
-            return;
-        std::lock_guard<std::mutex> lock(counter->mutex_);
-        ++counter->messages_;
-        counter->arrived_.notify_all();
-    }
-
-    std::mutex mutex_;
-    std::condition_variable arrived_;
-    int messages_ = 0;
+    std::vector<std::string> started_;
 };
 
 }  // namespace
@@ -226,7 +193,7 @@ TEST(SettleSettings, AppliesTheFirstPresetAtEveryConvertUnlessTheDialogFixedThem
     ASSERT_STRNE(preset.audio_codec, "") << "the MP3 profiles hold no preset";
 
     RecordingHost host;
-    BatchRunner runner(host, [](auto &&...) { return 0; }, [] {});
+    BatchRunner runner(host, [](auto &&...) { return JobState::ended(JobStatus::done); });
     TemporaryFolder output;
     const ConvertRequest empty_list = mp3_request(output.path(), {});
 
@@ -271,7 +238,6 @@ TEST(Batch, ConvertsEveryRowInOrderAndReportsTheFailedOnes)
     TemporaryFolder output;
     RecordingHost host;
     BatchRunner runner(host);
-    const QuietLog quiet;
 
     for (const char *suffix : {"", "_0"}) {
         SCOPED_TRACE(std::string("outputs named with \"") + suffix + "\"");
@@ -299,7 +265,7 @@ TEST(Batch, RefusesAnOutputFolderThatIsNoFolder)
     for (const std::string &output : {folder.path() + "/missing", source}) {
         RecordingHost host;
         bool converted = false;
-        BatchRunner runner(host, [&](auto &&...) { return converted = true, 0; }, [] {});
+        BatchRunner runner(host, [&](auto &&...) { return converted = true, JobState::ended(JobStatus::done); });
         ASSERT_TRUE(runner.start_batch(host.settings, mp3_request(output, {{0, source}})).started);
         ASSERT_TRUE(host.wait_until_finished(10s));
         EXPECT_EQ(host.events(), (Events{"message Please specify a valid output folder!", "finished"}))
@@ -318,26 +284,22 @@ TEST(Batch, SkipsARowRemovedDuringTheBatchAndKeepsEveryStatusOnItsOwnRow)
     std::filesystem::create_directory(output);
 
     RecordingHost host;
-    std::vector<std::pair<int, std::string>> conversions;  // engine row, output
-    BatchRunner runner(
-        host,
-        [&](const ConversionSettings &, const char *, const char *output_path, HostWindow, int row) {
-            conversions.emplace_back(row, output_path);
-            if (row == 11)
-                host.remove_row(12);
-            return row == 13 ? -1 : 0;
-        },
-        [] {});
+    std::vector<std::string> conversions;  // sources, with the folder and extension of their outputs
+    BatchRunner runner(host, [&](const ConversionJob &job, const auto &) {
+        conversions.push_back(job.source + " -> " + job.output_folder + " " + job.container);
+        if (conversions.size() == 2)
+            host.remove_row(12);
+        return conversions.size() == 3 ? JobState::failed("no reason") : JobState::ended(JobStatus::done);
+    });
     ASSERT_TRUE(runner.start_batch(host.settings, mp3_request(output, rows)).started);
     ASSERT_TRUE(host.wait_until_finished(10s));
 
     EXPECT_EQ(host.events(), (Events{"begin 10", "end 10 Done", "begin 11", "end 11 Done", "skip 12",
                                      "begin 13", "end 13 Failed",
                                      "completion 1 of 3 conversions failed.", "finished"}));
-    using Conversion = std::pair<int, std::string>;
-    EXPECT_EQ(conversions, (std::vector<Conversion>{{10, output + "/clip10.mp3"},
-                                                     {11, output + "/clip11.mp3"},
-                                                     {13, output + "/clip13.mp3"}}));
+    EXPECT_EQ(conversions, (std::vector<std::string>{rows[0].source_path + " -> " + output + " mp3",
+                                                     rows[1].source_path + " -> " + output + " mp3",
+                                                     rows[3].source_path + " -> " + output + " mp3"}));
 }
 
 TEST(Batch, RunsOneAtATimeAndStopEndsTheFileInProgressAndSkipsTheRest)
@@ -349,15 +311,12 @@ TEST(Batch, RunsOneAtATimeAndStopEndsTheFileInProgressAndSkipsTheRest)
 
     RecordingHost host;
     StoppableConversion conversion;
-    BatchRunner runner(
-        host, [&](const ConversionSettings &, const char *, const char *, HostWindow, int row) {
-            return conversion.convert(row);
-        },
-        [&] { conversion.request_stop(); });
+    BatchRunner runner(host, [&](const ConversionJob &job, const auto &) {
+        return conversion.convert(job.source, *job.stop) ? JobState::ended(JobStatus::stopped)
+                                                         : JobState::ended(JobStatus::done);
+    });
     ASSERT_TRUE(runner.start_batch(host.settings, mp3_request(folder.path(), rows)).started);
 
-    // The stop lands while the first file's packets are still being counted,
-    // before the run would clear a single request.
     conversion.wait_until_started();
     ConversionSettings from_dialog{};
     from_dialog.valid = 1;
@@ -372,34 +331,26 @@ TEST(Batch, RunsOneAtATimeAndStopEndsTheFileInProgressAndSkipsTheRest)
 
     EXPECT_LT(stop_took, 2s);
     EXPECT_FALSE(runner.running());
-    EXPECT_EQ(conversion.rows_started(), std::vector<int>{0});
+    EXPECT_EQ(conversion.started(), std::vector<std::string>{rows[0].source_path});
     EXPECT_EQ(host.events(), (Events{"begin 0", "end 0 Failed", "finished"}));
 }
 
-TEST(Batch, StopEndsARealConversionSoonAndKeepsWhatItWrote)
+TEST(Batch, StopEndsARealConversionSoonAndLeavesNothing)
 {
     const std::string source = make_clip({.file_name = "half-a-minute.wav",
                                           .duration = 30.0,
                                           .streams = {AudioRecipe{.encoder = "pcm_s16le"}}});
     TemporaryFolder output;
     RecordingHost host;
-    ProgressCounter progress;
-    const QuietLog quiet;
     BatchRunner runner(host);
     ConvertRequest request = mp3_request(output.path(), {{0, source}, {1, source}, {2, source}});
-    request.progress_window = progress.window();
     ASSERT_TRUE(runner.start_batch(host.settings, request).started);
 
-    ASSERT_TRUE(progress.wait_for_first(60s)) << "the conversion never began";
+    ASSERT_TRUE(host.wait_for_first_percent(60s)) << "the conversion never began";
     const auto stop_began = std::chrono::steady_clock::now();
     runner.stop();
     EXPECT_LT(std::chrono::steady_clock::now() - stop_began, 2s);
 
     EXPECT_EQ(host.events(), (Events{"begin 0", "end 0 Failed", "finished"}));
-    const std::string partial =
-        output.path() + "/" + std::filesystem::path(source).stem().string() + ".mp3";
-    EXPECT_TRUE(std::filesystem::exists(partial));
-    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(output.path()),
-                            std::filesystem::directory_iterator()),
-              1);
+    EXPECT_TRUE(std::filesystem::is_empty(output.path())) << "a part file or the claim stayed";
 }

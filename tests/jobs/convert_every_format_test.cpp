@@ -88,7 +88,7 @@ TEST_P(EveryFormat, ConvertsTheClipWithItsFirstPreset)
     TemporaryFolder folder;
     const std::string output = folder.file(std::string("out.") + format.entry->container_name);
 
-    ASSERT_EQ(convert_file(settings, source.c_str(), output.c_str(), nullptr, 0), 0)
+    ASSERT_EQ(convert_file(settings, source.c_str(), output.c_str()), 0)
         << "video " << settings.video_codec << ", audio " << settings.audio_codec;
     const ProbedFile converted = probe_media(output);
     ASSERT_TRUE(converted.opened()) << converted;
@@ -157,7 +157,7 @@ TEST(DigitalVideo, ClipWhoseSoundStartsLateConverts)
     const std::string source = clip_with_late_audio();
     TemporaryFolder folder;
     const std::string output = folder.file("late.dv");
-    const int result = convert_file(settings, source.c_str(), output.c_str(), nullptr, 0);
+    const int result = convert_file(settings, source.c_str(), output.c_str());
     av_log_set_level(AV_LOG_INFO);
     ASSERT_EQ(result, 0);
 

@@ -60,7 +60,7 @@ protected:
         const FormatEntry &format = format_of(category, format_key);
         const std::string output = (fs::path(folder_) / (std::string(format_key) + "." + format.container_name));
         const ConversionSettings settings = first_preset(category_names[category], format);
-        EXPECT_EQ(convert_file(settings, source.c_str(), output.c_str(), nullptr, 0), 0) << format_key;
+        EXPECT_EQ(convert_file(settings, source.c_str(), output.c_str()), 0) << format_key;
         return output;
     }
 

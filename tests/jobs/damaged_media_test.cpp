@@ -220,13 +220,12 @@ int convert_with_watchdog(const ConversionSettings &settings, const std::string 
 {
     auto stop = std::make_shared<std::atomic<bool>>(false);
     std::packaged_task<int()> task(
-        [=] { return convert_file(settings, source.c_str(), output.c_str(), nullptr, 0, stop.get()); });
+        [=] { return convert_file(settings, source.c_str(), output.c_str(), {.progress = nullptr, .stop = stop.get()}); });
     std::future<int> result = task.get_future();
     std::thread worker(std::move(task));
     *in_time = result.wait_for(run_time_limit) == std::future_status::ready;
     if (!*in_time) {
         stop->store(true);
-        request_engine_stop();
         if (result.wait_for(stop_time_limit) != std::future_status::ready) {
             std::fprintf(stderr, "the conversion of %s did not end after a stop request\n", source.c_str());
             std::fflush(stderr);

@@ -138,7 +138,7 @@ TEST(CountPackets, GivesMinusOneOnceAskedToStop)
     EXPECT_EQ(count_packets(clip.c_str(), &stop), -1);
     const std::string output = media_dir() + "/never-converted.mp4";
     std::filesystem::remove(output);
-    EXPECT_EQ(convert_file(video_job(), clip.c_str(), output.c_str(), nullptr, 0, &stop), -1);
+    EXPECT_EQ(convert_file(video_job(), clip.c_str(), output.c_str(), {.progress = nullptr, .stop = &stop}), -1);
     EXPECT_FALSE(std::filesystem::exists(output));
 }
 
@@ -165,7 +165,7 @@ TEST(ConvertFile, SourcesWithoutPacketsNeverReachTheEngine)
         vsnprintf(line, sizeof line, format, args);
         log += line;
     });
-    const int result = convert_file(video_job(), path.c_str(), "out.mp4", nullptr, 0);
+    const int result = convert_file(video_job(), path.c_str(), "out.mp4");
     av_log_set_callback(av_log_default_callback);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(log.find(path), std::string::npos) << log;

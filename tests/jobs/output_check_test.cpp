@@ -20,8 +20,8 @@ namespace {
 namespace fs = std::filesystem;
 
 // The engine, with words put in before the output name.
-int run_with(std::vector<std::string> words, int argc, char **argv, int packets, uint64_t layout, HostWindow window,
-             int row)
+int run_with(std::vector<std::string> words, int argc, char **argv, int packets, uint64_t layout,
+             const EngineRunHooks &hooks)
 {
     std::vector<std::string> arguments(argv, argv + argc);
     arguments.insert(arguments.end() - 1, words.begin(), words.end());
@@ -29,23 +29,23 @@ int run_with(std::vector<std::string> words, int argc, char **argv, int packets,
     for (std::string &argument : arguments)
         vector.push_back(argument.data());
     vector.push_back(nullptr);
-    return run_engine(static_cast<int>(arguments.size()), vector.data(), packets, layout, window, row);
+    return run_engine(static_cast<int>(arguments.size()), vector.data(), packets, layout, hooks);
 }
 
 // Stand-ins for the engine that report success over a broken output.
-int stops_halfway(int argc, char **argv, int packets, uint64_t layout, HostWindow window, int row)
+int stops_halfway(int argc, char **argv, int packets, uint64_t layout, const EngineRunHooks &hooks)
 {
-    return run_with({"-t", "1"}, argc, argv, packets, layout, window, row);
+    return run_with({"-t", "1"}, argc, argv, packets, layout, hooks);
 }
-int drops_the_sound(int argc, char **argv, int packets, uint64_t layout, HostWindow window, int row)
+int drops_the_sound(int argc, char **argv, int packets, uint64_t layout, const EngineRunHooks &hooks)
 {
-    return run_with({"-an"}, argc, argv, packets, layout, window, row);
+    return run_with({"-an"}, argc, argv, packets, layout, hooks);
 }
-int makes_it_smaller(int argc, char **argv, int packets, uint64_t layout, HostWindow window, int row)
+int makes_it_smaller(int argc, char **argv, int packets, uint64_t layout, const EngineRunHooks &hooks)
 {
-    return run_with({"-s", "160x120"}, argc, argv, packets, layout, window, row);
+    return run_with({"-s", "160x120"}, argc, argv, packets, layout, hooks);
 }
-int writes_no_file(int, char **, int, uint64_t, HostWindow, int)
+int writes_no_file(int, char **, int, uint64_t, const EngineRunHooks &)
 {
     return 0;
 }
@@ -99,7 +99,7 @@ TEST(OutputCheck, BrokenOutputsFailWithWhatIsWrongAndAreRemoved)
         SCOPED_TRACE(c.name);
         fs::remove(output);
         LastError error;
-        EXPECT_EQ(convert_file(mp4_job(), source.c_str(), output.c_str(), nullptr, 0, nullptr, c.engine), -1);
+        EXPECT_EQ(convert_file(mp4_job(), source.c_str(), output.c_str(), {}, c.engine), -1);
         EXPECT_EQ(error.text(), c.finding + "\n");
         EXPECT_FALSE(fs::exists(output));
     }
@@ -111,7 +111,7 @@ TEST(OutputCheck, ANormalConversionPasses)
     const std::string output = media_dir() + "/checked-normal.mp4";
     fs::remove(output);
     LastError error;
-    ASSERT_EQ(convert_file(mp4_job(), source.c_str(), output.c_str(), nullptr, 0), 0) << error.text();
+    ASSERT_EQ(convert_file(mp4_job(), source.c_str(), output.c_str()), 0) << error.text();
     EXPECT_TRUE(fs::exists(output));
     fs::remove(output);
 }
@@ -140,7 +140,7 @@ TEST(OutputCheck, ASourceWhoseTimeStampsJumpPasses)
     const std::string output = media_dir() + "/glued.mp4";
     fs::remove(output);
     LastError error;
-    ASSERT_EQ(convert_file(mp4_job(), source.c_str(), output.c_str(), nullptr, 0), 0) << error.text();
+    ASSERT_EQ(convert_file(mp4_job(), source.c_str(), output.c_str()), 0) << error.text();
     EXPECT_NEAR(probe_media(output).first(AVMEDIA_TYPE_VIDEO)->duration(), 2.0, 0.1);
     fs::remove(output);
 }

@@ -129,7 +129,7 @@ TEST(PictureShapeConversion, PicturesKeepTheirShapeAndStayUpright)
         const ConversionSettings settings = first_preset(c.category, c.format_key);
         const std::string output = folder.output(c.format_key);
         std::filesystem::remove(output);
-        ASSERT_EQ(convert_file(settings, c.source.c_str(), output.c_str(), nullptr, 0), 0);
+        ASSERT_EQ(convert_file(settings, c.source.c_str(), output.c_str()), 0);
         const ProbedFile converted = probe_media(output);
         ASSERT_NE(converted.first(AVMEDIA_TYPE_VIDEO), nullptr) << converted;
         const ProbedStream &video = *converted.first(AVMEDIA_TYPE_VIDEO);
@@ -169,7 +169,7 @@ TEST(PictureShapeConversion, DevicesAndSitesGetVideoTheyPlay)
         SCOPED_TRACE(c.format_key);
         const ConversionSettings settings = first_preset(c.category, c.format_key);
         const std::string output = folder.output(c.format_key);
-        ASSERT_EQ(convert_file(settings, full_chroma.c_str(), output.c_str(), nullptr, 0), 0);
+        ASSERT_EQ(convert_file(settings, full_chroma.c_str(), output.c_str()), 0);
         const ProbedFile converted = probe_media(output);
         ASSERT_NE(converted.first(AVMEDIA_TYPE_VIDEO), nullptr) << converted;
         const ProbedStream &video = *converted.first(AVMEDIA_TYPE_VIDEO);

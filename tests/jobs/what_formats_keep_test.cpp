@@ -161,7 +161,7 @@ TEST(WhatFormatsKeep, TheReadmeTableIsWhatEveryFormatKeeps)
             set_text(settings.format_key, format.format_key);
             const std::string output =
                 (folder / (std::string(format.format_key) + "." + format.container_name)).string();
-            ASSERT_EQ(convert_file(settings, source.c_str(), output.c_str(), nullptr, 0), 0);
+            ASSERT_EQ(convert_file(settings, source.c_str(), output.c_str()), 0);
             table += table_row(category_names[position], format, read_back(output, source_context.get()));
         }
     }

@@ -95,7 +95,7 @@ TEST(SettingsDialogConversion, GivesAFileWithTheChosenSettings)
 
         const std::string output = folder.filePath(QString::fromUtf8(c.name).replace(' ', '_')).toStdString() +
                                    "." + c.container;
-        ASSERT_EQ(convert_file(settings, source.c_str(), output.c_str(), nullptr, 0), 0);
+        ASSERT_EQ(convert_file(settings, source.c_str(), output.c_str()), 0);
         const ProbedFile converted = probe_media(output);
         ASSERT_TRUE(converted.opened()) << converted;
         SCOPED_TRACE(testing::Message() << "converted: " << converted);

@@ -1,0 +1,30 @@
+// How one file of a batch stands, the same for every front end: waiting its
+// turn, running with its percent, or ended as done, failed with the reason,
+// or stopped.
+#pragma once
+
+#include <string>
+
+enum class JobStatus {
+    waiting,  // not started yet
+    running,  // converting; percent says how far
+    done,     // its output is complete under its final name
+    failed,   // reason says why; nothing of it is left
+    stopped,  // ended on request; nothing of it is left
+};
+
+struct JobState {
+    JobStatus status = JobStatus::waiting;
+    // While running: the engine's percent, which may end below 100 or pass it.
+    int percent = 0;
+    // When failed: one line, the engine's last error message or how the
+    // conversion process ended.
+    std::string reason;
+
+    static JobState running(int percent) { return {JobStatus::running, percent, {}}; }
+    static JobState failed(std::string reason) { return {JobStatus::failed, 0, std::move(reason)}; }
+    static JobState ended(JobStatus status) { return {status, 0, {}}; }
+
+    // Whether the job has ended, one way or another.
+    bool is_over() const { return status != JobStatus::waiting && status != JobStatus::running; }
+};

@@ -1,0 +1,42 @@
+// Outputs that appear only when complete. A file's output name is claimed
+// atomically, with an empty file, when its conversion starts; the conversion
+// writes a hidden part file beside it and renames that over the claim only
+// once it has succeeded. A file that fails or is stopped leaves neither
+// behind. Every front end converts through these.
+#pragma once
+
+#include <sys/types.h>
+
+#include <string>
+
+struct OutputClaim {
+    std::string path;
+    bool claimed = false;  // an empty file of ours holds the name
+    std::string error;     // why the name could not be claimed
+};
+
+// The output path of source in folder by the batch's naming rules
+// (make_output_path), claimed by creating an empty file at it that no other
+// process can have created at the same moment (O_EXCL), so that neither a
+// later source with the same base name nor another program choosing names
+// there, as a second quorvane-convert, takes it. When the folder refuses the
+// file, the claim is returned unclaimed with the reason.
+OutputClaim claim_output_path(const std::string &folder, const std::string &source, const std::string &container);
+
+// The hidden file the process writer writes until its conversion is
+// complete: ".<name>.part-<writer>.<extension>" beside output, with output's
+// extension, which chooses the container.
+std::string unfinished_output_path(const std::string &output, pid_t writer);
+
+// Whether path holds nothing but a claim: an empty regular file, or nothing
+// at all.
+bool holds_only_claim(const std::string &path);
+
+// Puts the finished file unfinished in the place of the claim at output.
+// Returns an empty text when it did, else why not: the claim has been filled
+// by another program meanwhile, or the rename failed.
+std::string finish_output(const std::string &unfinished, const std::string &output);
+
+// Removes the empty file that holds claim, unless it was never ours or has
+// been filled since.
+void release_output_claim(const OutputClaim &claim);
