@@ -20,11 +20,11 @@ LauncherProgress::LauncherProgress(QString app_uri, QString object_path, const Q
 void LauncherProgress::show(double fraction)
 {
     fraction = std::isfinite(fraction) ? std::clamp(fraction, 0.0, 1.0) : 0.0;
-    const int thousandths = static_cast<int>(std::lround(fraction * 1000));
-    if (visible_ && thousandths == shown_thousandths_)
+    const int hundredths = static_cast<int>(std::lround(fraction * 100));
+    if (visible_ && hundredths == shown_hundredths_)
         return;
     visible_ = true;
-    shown_thousandths_ = thousandths;
+    shown_hundredths_ = hundredths;
     send(fraction, true);
 }
 
@@ -33,7 +33,7 @@ void LauncherProgress::hide()
     if (!visible_)
         return;
     visible_ = false;
-    shown_thousandths_ = -1;
+    shown_hundredths_ = -1;
     send(0.0, false);
 }
 

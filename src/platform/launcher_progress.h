@@ -20,8 +20,8 @@ public:
     LauncherProgress(QString app_uri, QString object_path, const QDBusConnection &bus);
 
     // Shows fraction (clamped to 0..1) of the work done on the launcher.
-    // Sends only when the shown value changes by a thousandth or more, or
-    // the bar was hidden.
+    // Sends only when the shown value changes by a hundredth or more (a
+    // dock's bar is a few dozen pixels wide), or the bar was hidden.
     void show(double fraction);
 
     // Hides the bar; nothing is sent when it is already hidden.
@@ -36,5 +36,5 @@ private:
     QString object_path_;
     std::optional<QDBusConnection> bus_;
     bool visible_ = false;
-    int shown_thousandths_ = -1;  // the value last sent, -1 before any
+    int shown_hundredths_ = -1;  // the value last sent, -1 before any
 };

@@ -1,5 +1,7 @@
 #include "ui/batch_desktop_report.h"
 
+#include <algorithm>
+
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
 
@@ -50,7 +52,9 @@ void BatchDesktopReport::begin(int file_count)
 
 void BatchDesktopReport::show_percent(int row_id, int percent)
 {
-    running_percents_[row_id] = percent;
+    // A file's percent may pass 100 where its duration was estimated short;
+    // its share of the batch may not.
+    running_percents_[row_id] = std::clamp(percent, 0, 100);
     show_progress();
 }
 

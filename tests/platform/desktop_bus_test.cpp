@@ -122,7 +122,7 @@ TEST_F(OnAPrivateBus, ShowsTheLaunchersProgressAndHidesItAtTheEnd)
                               program_side);
     launcher.show(0.0);
     launcher.show(0.25);
-    launcher.show(0.2501);  // within a thousandth of what is shown: not sent
+    launcher.show(0.2549);  // within a hundredth of what is shown: not sent
     launcher.show(7.0);     // clamped
     launcher.hide();
     launcher.hide();  // already hidden: not sent

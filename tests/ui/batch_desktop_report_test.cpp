@@ -77,7 +77,7 @@ TEST_F(BatchOnThePrivateBus, ShowsTheOverallProgressAndHidesItAtTheEnd)
     report.begin(4);
     report.show_percent(7, 50);
     report.end_row(7, RowStatus::done);
-    report.show_percent(8, 100);
+    report.show_percent(8, 106);  // past the end of a file estimated short
     report.end_row(8, RowStatus::failed);  // the same share: not sent again
     report.show_percent(9, 20);
     report.finished();
