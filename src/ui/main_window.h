@@ -25,6 +25,7 @@
 #include "jobs/batch.h"
 #include "jobs/conversion_settings.h"
 #include "jobs/source_files.h"
+#include "ui/batch_desktop_report.h"
 
 class CompletionDialog;
 class PlatformWindow;
@@ -180,6 +181,8 @@ private:
     QStringList pending_warnings_;  // refused drops not yet shown
     bool showing_warnings_ = false;
     QPointer<CompletionDialog> completion_dialog_;
+    // The batch's progress on the dock and its notification.
+    BatchDesktopReport desktop_report_;
     // Last, so that it is destroyed first: its worker calls into the members above.
     BatchRunner runner_;
 };

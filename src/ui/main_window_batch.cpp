@@ -2,6 +2,7 @@
 // window for what it needs and tells it each file's progress through typed
 // calls, which the window's thread serves.
 #include <QAbstractItemView>
+#include <QApplication>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -20,9 +21,12 @@ void MainWindow::convert_command()
     ConvertRequest request{category_text().toStdString(), format_position(),
                            QFile::encodeName(output_folder_->text()).toStdString(),
                            source_list_->batch_rows()};
+    const int file_count = static_cast<int>(request.rows.size());
     const ConvertOutcome outcome = runner_.start_batch(settings_, std::move(request));
-    if (outcome.started)
+    if (outcome.started) {
+        desktop_report_.begin(file_count);
         return;
+    }
     convert_button_->setEnabled(true);
     if (outcome.message)
         show_message_box(QString::fromLatin1(outcome.message),
@@ -39,6 +43,8 @@ void MainWindow::stop_batch_for_closing()
     set_message_shutdown(true);
     runner_.stop();
     set_message_shutdown(shutting_down);
+    // The stopped batch's last calls were dropped in the shutdown.
+    desktop_report_.finished();
 }
 
 // The host calls below come from the batch's worker. Each runs its work on
@@ -65,7 +71,10 @@ std::optional<ConversionSettings> MainWindow::current_settings()
 // Posted, not sent: the conversion must never wait for the window.
 void MainWindow::show_percent(int row_id, int percent)
 {
-    post_call(messages_, [this, row_id, percent] { source_list_->show_percent(row_id, percent); });
+    post_call(messages_, [this, row_id, percent] {
+        source_list_->show_percent(row_id, percent);
+        desktop_report_.show_percent(row_id, percent);
+    });
 }
 
 void MainWindow::end_row(int row_id, RowStatus status)
@@ -74,6 +83,7 @@ void MainWindow::end_row(int row_id, RowStatus status)
     post_call(messages_, [this, row_id, status] {
         source_list_->end_conversion(row_id, row_status_text(status));
         deselect_converted_row(row_id);
+        desktop_report_.end_row(row_id, status);
     });
 }
 
@@ -88,13 +98,18 @@ void MainWindow::show_completion(const std::string &text, const std::string &out
 {
     send_call(messages_, [this, text = QString::fromStdString(text),
                           folder = QFile::decodeName(output_folder.c_str())] {
+        // Told before the dialog, whose loop waits for the user.
+        desktop_report_.completed(folder, QApplication::activeWindow() != nullptr);
         run_completion_dialog(text, folder);
     });
 }
 
 void MainWindow::batch_finished()
 {
-    post_call(messages_, [this] { convert_button_->setEnabled(true); });
+    post_call(messages_, [this] {
+        convert_button_->setEnabled(true);
+        desktop_report_.finished();
+    });
 }
 
 void MainWindow::select_converting_row(int row_id)
