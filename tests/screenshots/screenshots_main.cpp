@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -213,17 +214,23 @@ QStringList make_listed_files()
     return paths;
 }
 
-// The list as it looks in the middle of a batch: the first done files done,
-// the next converting, the rest waiting.
+// The list as it looks in the middle of a batch of two at once: the first
+// done files done, the next two converting, the rest waiting, and Convert
+// reading Stop.
 void show_batch_in_progress(MainWindow &window, int done = 1)
 {
     SourceListModel &rows = window.source_list();
     for (int row = 0; row < done; ++row) {
         rows.begin_conversion(rows.id_at(row));
-        rows.end_conversion(rows.id_at(row), QStringLiteral("Done"));
+        rows.end_conversion(rows.id_at(row), JobState::ended(JobStatus::done));
     }
     rows.begin_conversion(rows.id_at(done));
     rows.show_percent(rows.id_at(done), 45);
+    if (done + 1 < rows.rowCount()) {
+        rows.begin_conversion(rows.id_at(done + 1));
+        rows.show_percent(rows.id_at(done + 1), 12);
+    }
+    find_control_as<QPushButton>(&window, MainWindow::convert_button)->setText(QStringLiteral("Stop"));
     auto *list = find_control_as<QAbstractItemView>(&window, MainWindow::source_list_view);
     list->selectionModel()->setCurrentIndex(rows.index(done, 0), QItemSelectionModel::Select |
                                                                       QItemSelectionModel::Rows);

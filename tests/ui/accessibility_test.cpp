@@ -171,7 +171,7 @@ TEST_F(MainWindowAccessibility, ReadsTheFileListAsATableOfFileDurationAndStatus)
     rows.append_source("/video/Holiday.mp4", "00:01:35");
     rows.append_source("/music/Podcast.mp3", "00:03:25");
     rows.begin_conversion(rows.id_at(0));
-    rows.end_conversion(rows.id_at(0), "Done");
+    rows.end_conversion(rows.id_at(0), JobState::ended(JobStatus::done));
     rows.begin_conversion(rows.id_at(1));
     rows.show_percent(rows.id_at(1), 45);
 
