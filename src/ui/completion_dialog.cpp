@@ -62,6 +62,7 @@ QListWidget *make_failure_list(const QList<CompletionDialog::Failure> &failures,
                                             failure_list_units.width(), failure_list_units.height()));
     list->setSelectionMode(QAbstractItemView::NoSelection);
     list->setWordWrap(true);
+    list->setSpacing(2);
     list->setTextElideMode(Qt::ElideMiddle);
     for (const CompletionDialog::Failure &failure : failures) {
         auto *item = new QListWidgetItem(QFileInfo(failure.path).fileName() + QStringLiteral(": ") + failure.reason,
