@@ -31,6 +31,7 @@
 #include "ui/about_dialog.h"
 #include "ui/completion_dialog.h"
 #include "ui/main_window.h"
+#include "ui/options_dialog.h"
 #include "ui/settings_dialog.h"
 #include "ui/source_list_model.h"
 
@@ -274,6 +275,13 @@ int main(int argc, char **argv)
         QStringLiteral("Congratulations! All your video/audio conversions are complete!"),
         QString::fromLatin1(media_folder));
     saved = save_screenshot(completion, folder, QStringLiteral("completion_dialog")) && saved;
+    CompletionDialog failures(
+        QStringLiteral("2 of 10 conversions failed."), QString::fromLatin1(media_folder), nullptr,
+        {{files.value(1), QStringLiteral("Invalid data found when processing input")},
+         {files.value(4), QStringLiteral("the conversion process ended unexpectedly (signal 11, Segmentation fault)")}});
+    saved = save_screenshot(failures, folder, QStringLiteral("completion_dialog_failures")) && saved;
+    OptionsDialog options({}, 4);
+    saved = save_screenshot(options, folder, QStringLiteral("options_dialog")) && saved;
     // A real format's presets, as a user opening Advanced for MP4 sees them.
     SettingsDialog settings_dialog("Video", "mp4", "mp4");
     saved = save_screenshot(settings_dialog, folder, QStringLiteral("settings_dialog")) && saved;
