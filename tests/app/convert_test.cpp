@@ -3,6 +3,7 @@
 // end of a batch when the window closes under it.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -481,7 +482,9 @@ TEST_F(Converting, StopEndsTheRunningFilesAtOnceAndLeavesNothing)
     window->add_files({QString::fromStdString(clip), QString::fromStdString(clip), QString::fromStdString(clip)});
     convert()->click();
     ASSERT_EQ(convert()->text(), "Stop");
-    EXPECT_EQ(convert()->accessibleName(), "") << "the name hides the caption from screen readers";
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(convert());
+    EXPECT_EQ(heard->text(QAccessible::Name), "Stop") << "screen readers hear another name";
+    EXPECT_EQ(heard->text(QAccessible::Description), "Stop the conversions (Ctrl+Enter)");
     ASSERT_TRUE(process_events_until([&] { return rows_running() == 2; }, 60s));
 
     const auto stopped = std::chrono::steady_clock::now();

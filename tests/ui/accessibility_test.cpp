@@ -136,6 +136,7 @@ TEST_F(MainWindowAccessibility, NamesEveryControlByItsCaptionLabelOrPurpose)
                                             {QAccessible::EditableText, "Save to"},
                                             {QAccessible::PushButton, "Choose the output folder"},
                                             {QAccessible::PushButton, "Convert"},
+                                            {QAccessible::PushButton, "Options"},
                                         });
     EXPECT_EQ(control(MainWindow::category_list)->text(QAccessible::Value), "Video");
     EXPECT_EQ(control(MainWindow::format_list)->text(QAccessible::Value), "MPEG-4 Video Files (*.mp4)");
