@@ -22,6 +22,12 @@ QuestionBoxRecorder &installed_question_recorder()
     return recorder;
 }
 
+QuestionBoxShower &installed_question_shower()
+{
+    static QuestionBoxShower shower;
+    return shower;
+}
+
 // A box centred over its owner's window. It takes its size only in its own
 // show handling, so it is centred again after that, still before it is
 // mapped.
@@ -67,6 +73,8 @@ int question_box(QWidget *owner, const QString &question, const QStringList &cho
     const QString shown_caption = caption.isEmpty() ? QString::fromLatin1(program_caption) : caption;
     if (const QuestionBoxRecorder &recorder = installed_question_recorder())
         return recorder(owner, question, choices, shown_caption);
+    if (const QuestionBoxShower &shower = installed_question_shower())
+        return shower(owner, question, choices, shown_caption);
     OwnedMessageBox box(shown_caption, question, owner, QMessageBox::NoButton);
     box.setTextFormat(Qt::PlainText);
     QList<QAbstractButton *> buttons;
@@ -79,6 +87,11 @@ int question_box(QWidget *owner, const QString &question, const QStringList &cho
     box.exec();
     const qsizetype clicked = buttons.indexOf(box.clickedButton());
     return clicked >= 0 ? static_cast<int>(clicked) : static_cast<int>(choices.size()) - 1;
+}
+
+void set_question_box_shower(QuestionBoxShower shower)
+{
+    installed_question_shower() = std::move(shower);
 }
 
 void set_question_box_recorder(QuestionBoxRecorder recorder)

@@ -29,13 +29,20 @@ void set_message_box_recorder(MessageBoxRecorder recorder);
 // Asks question in a modal box like message_box's with a button for each
 // of choices, in order; the last is the default and Escape's. Returns the
 // position of the choice clicked, that of the last when the box was closed
-// otherwise.
+// otherwise. The box is the one set_question_box_shower installed, if any.
 int question_box(QWidget *owner, const QString &question, const QStringList &choices,
                  const QString &caption = {});
 
-// What a question box would ask; returns the position of the choice made.
-using QuestionBoxRecorder =
+// Shows a question box and returns the position of the choice made; the
+// caption is the one it carries.
+using QuestionBoxShower =
     std::function<int(QWidget *owner, const QString &question, const QStringList &choices, const QString &caption)>;
+// Has question_box show its questions with shower, a box drawn elsewhere
+// (the program's skin); an empty function restores the plain box.
+void set_question_box_shower(QuestionBoxShower shower);
+
+// What a question box would ask; returns the position of the choice made.
+using QuestionBoxRecorder = QuestionBoxShower;
 
 // Has every question box call recorder instead of showing; an empty
 // function restores the real boxes.

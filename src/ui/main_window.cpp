@@ -27,6 +27,7 @@
 #include "ui/completion_dialog.h"
 #include "ui/help.h"
 #include "ui/options_dialog.h"
+#include "ui/question_dialog.h"
 #include "ui/settings_dialog.h"
 #include "ui/skin_button.h"
 #include "ui/source_list_model.h"
@@ -208,11 +209,12 @@ MainWindow::MainWindow(QWidget *parent, const std::string &worker_program)
       prober_(new SourceProber(this)),
       runner_(*this, worker_program)
 {
-    static const bool accessible = [] {
+    static const bool installed = [] {
         QAccessible::installFactory(main_window_factory);
+        install_question_dialog();
         return true;
     }();
-    (void)accessible;
+    (void)installed;
     (new FramelessWindow(this))->set_resizable(true);
     setWindowTitle(QString::fromLatin1(program_caption));
     setWindowIcon(skin_icon(window_icon));

@@ -32,6 +32,7 @@
 #include "ui/completion_dialog.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "ui/question_dialog.h"
 #include "ui/settings_dialog.h"
 #include "ui/source_list_model.h"
 
@@ -280,6 +281,10 @@ int main(int argc, char **argv)
         {{files.value(1), QStringLiteral("Invalid data found when processing input")},
          {files.value(4), QStringLiteral("the conversion process ended unexpectedly (signal 11, Segmentation fault)")}});
     saved = save_screenshot(failures, folder, QStringLiteral("completion_dialog_failures")) && saved;
+    QuestionDialog question(QStringLiteral("Files are still being converted. Stop the conversions and quit?"),
+                            {QStringLiteral("Stop and Quit"), QStringLiteral("Keep Converting")},
+                            QStringLiteral("Quorvane"));
+    saved = save_screenshot(question, folder, QStringLiteral("question_dialog")) && saved;
     OptionsDialog options({}, 4);
     saved = save_screenshot(options, folder, QStringLiteral("options_dialog")) && saved;
     // A real format's presets, as a user opening Advanced for MP4 sees them.
