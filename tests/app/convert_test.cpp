@@ -16,6 +16,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -43,11 +44,18 @@ namespace {
 
 // A WAV clip long enough that its conversion is still running when the
 // test acts on it.
-std::string long_wav_clip()
+std::string long_wav_clip(double seconds = 30.0)
 {
     AudioRecipe tone;
     tone.encoder = "pcm_s16le";
-    return make_clip({.file_name = "long-tone.wav", .duration = 30.0, .streams = {tone}});
+    return make_clip({.file_name = "long-tone.wav", .duration = seconds, .streams = {tone}});
+}
+
+// Long enough that two of its conversions side by side are still running
+// once the window has been told to stop or close, on a fast machine too.
+std::string very_long_wav_clip()
+{
+    return long_wav_clip(120.0);
 }
 
 // The completion dialog while it is shown, else null.
@@ -115,6 +123,8 @@ protected:
                 return;
             completion_texts.push_back(
                 find_control_as<QLabel>(dialog, CompletionDialog::outcome_text)->text().toStdString());
+            if (on_completion)
+                on_completion(*dialog);
             find_control_as<QPushButton>(dialog, answer)->click();
         });
         user.start(10);
@@ -163,6 +173,8 @@ protected:
     DesktopRecorder desktop;
     std::unique_ptr<MainWindow> window;
     std::vector<std::string> completion_texts;
+    // Looks at the completion dialog before convert_and_wait answers it.
+    std::function<void(CompletionDialog &)> on_completion;
     std::map<int, std::vector<std::string>> progress;  // every text each row's Progress cell showed
 };
 
@@ -443,17 +455,11 @@ TEST_F(Converting, AWorkerThatCrashesFailsItsRowWithTheReasonAndTheOthersConvert
     window->add_files(paths);
 
     QStringList listed;  // the completion dialog's failed files
-    QTimer reader;
-    QObject::connect(&reader, &QTimer::timeout, [&] {
-        if (CompletionDialog *dialog = shown_completion_dialog(); dialog && listed.isEmpty()) {
-            auto *list = find_control_as<QListWidget>(dialog, CompletionDialog::failure_list);
-            for (int row = 0; list && row < list->count(); ++row)
-                listed << list->item(row)->text();
-            if (!list)
-                listed << "no list";
-        }
-    });
-    reader.start(5);
+    on_completion = [&](CompletionDialog &dialog) {
+        auto *list = find_control_as<QListWidget>(&dialog, CompletionDialog::failure_list);
+        for (int row = 0; list && row < list->count(); ++row)
+            listed << list->item(row)->text();
+    };
     convert_and_wait(CompletionDialog::close_button);
 
     EXPECT_EQ(statuses(), (std::vector<std::string>{"Done", "Failed", "Failed", "Done"}));
@@ -478,7 +484,7 @@ TEST_F(Converting, StopEndsTheRunningFilesAtOnceAndLeavesNothing)
     if (available_cores() < 2)
         GTEST_SKIP() << "one core: the batch runs one at a time";
     open_window(std::string(QUORVANE_BIN_DIR) + "/quorvane-worker", 2);
-    const std::string clip = long_wav_clip();
+    const std::string clip = very_long_wav_clip();
     window->add_files({QString::fromStdString(clip), QString::fromStdString(clip), QString::fromStdString(clip)});
     convert()->click();
     ASSERT_EQ(convert()->text(), "Stop");
@@ -502,7 +508,7 @@ TEST_F(Converting, StopEndsTheRunningFilesAtOnceAndLeavesNothing)
 // keeping converting leaves the window and the batch to go on to its end.
 TEST_F(Converting, ClosingDuringABatchAsksAndKeepingConvertingGoesOn)
 {
-    const std::string clip = long_wav_clip();
+    const std::string clip = very_long_wav_clip();
     window->add_files({QString::fromStdString(clip), QString::fromStdString(clip_wav_pcm())});
     desktop.question_answer = 1;  // "Keep Converting"
     convert()->click();

@@ -141,10 +141,10 @@ bool comes_before(const Events &events, const std::string &first, const std::str
     return one != events.end() && std::find(one, events.end(), second) != events.end();
 }
 
-std::string half_a_minute_wav()
+std::string long_wav(double seconds = 30.0)
 {
-    return make_clip({.file_name = "half-a-minute.wav",
-                      .duration = 30.0,
+    return make_clip({.file_name = "long-tone.wav",
+                      .duration = seconds,
                       .streams = {AudioRecipe{.encoder = "pcm_s16le"}}});
 }
 
@@ -304,7 +304,7 @@ TEST(Batch, SkipsARowRemovedDuringTheBatchAndKeepsEveryStatusOnItsOwnRow)
 // converts, and the completion dialog follows the last end.
 TEST(Batch, ConvertsSeveralFilesAtOnce)
 {
-    const std::string source = half_a_minute_wav();
+    const std::string source = long_wav();
     TemporaryFolder output;
     std::vector<BatchRow> rows;
     for (int id = 0; id < 3; ++id)
@@ -332,7 +332,8 @@ TEST(Batch, ConvertsSeveralFilesAtOnce)
 // completion dialog and leave nothing in the folder.
 TEST(Batch, StopEndsTheRunningFilesSoonAndLeavesNothing)
 {
-    const std::string source = half_a_minute_wav();
+    // Long enough that both files still run when the stop comes, on a fast machine too.
+    const std::string source = long_wav(120.0);
     for (const bool closing : {false, true}) {
         SCOPED_TRACE(closing ? "closing" : "Stop");
         TemporaryFolder output;
