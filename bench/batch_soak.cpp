@@ -37,10 +37,10 @@ public:
     bool begin_row(int) override { return true; }
     std::optional<ConversionSettings> current_settings() override { return settings_; }
     void show_percent(int, int) override {}
-    void end_row(int, RowStatus status) override
+    void end_row(int, const JobState &state) override
     {
         ++ended_;
-        failed_ += status == RowStatus::failed;
+        failed_ += state.status == JobStatus::failed;
         const size_t heap = heap_in_use();
         if (ended_ == 10)
             figures_.heap_after_tenth = heap;
@@ -51,7 +51,10 @@ public:
         }
     }
     void show_message(const std::string &text) override { fprintf(stderr, "message: %s\n", text.c_str()); }
-    void show_completion(const std::string &text, const std::string &) override { printf("%s\n", text.c_str()); }
+    void show_completion(const std::string &text, const std::string &, const std::vector<FailedFile> &) override
+    {
+        printf("%s\n", text.c_str());
+    }
     void batch_finished() override
     {
         std::lock_guard<std::mutex> lock(mutex_);

@@ -1,5 +1,6 @@
 #include "bench_support.h"
 
+#include <dirent.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <stdexcept>
 
 #include "jobs/engine_command_line.h"
@@ -138,3 +140,37 @@ int run_job(const ConversionSettings &settings, const std::string &source, const
     return run_engine(static_cast<int>(arguments.size()), vector.data(), packets, settings.channel_layout);
 }
 
+long resident_kb_of(pid_t pid)
+{
+    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.starts_with("VmRSS:"))
+            return std::atol(line.c_str() + 6);
+    }
+    return 0;
+}
+
+std::vector<pid_t> children_of(pid_t pid)
+{
+    std::vector<pid_t> children;
+    DIR *proc = opendir("/proc");
+    if (!proc)
+        return children;
+    while (const dirent *entry = readdir(proc)) {
+        const pid_t candidate = std::atoi(entry->d_name);
+        if (candidate <= 0)
+            continue;
+        std::ifstream stat("/proc/" + std::to_string(candidate) + "/stat");
+        std::string text;
+        std::getline(stat, text);
+        // The parent is the second field after the command's closing parenthesis.
+        const size_t close = text.rfind(')');
+        int parent = 0;
+        char state = 0;
+        if (close != std::string::npos && sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
+            parent == pid)
+            children.push_back(candidate);
+    }
+    closedir(proc);
+    return children;
+}

@@ -2,6 +2,8 @@
 // settings of the desktop program's presets.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -24,6 +26,12 @@ double thread_cpu_seconds();
 
 // Resident memory of the process now, in kB (from /proc/self/statm).
 long resident_kb();
+
+// The resident kB of process pid, 0 when it is gone.
+long resident_kb_of(pid_t pid);
+
+// The processes whose parent is pid.
+std::vector<pid_t> children_of(pid_t pid);
 
 // Peak resident memory of the process since it started its program, in kB
 // (VmHWM of /proc/self/status).

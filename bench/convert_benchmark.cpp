@@ -47,43 +47,6 @@ struct RunFigures {
     long peak_together_kb = 0;  // quorvane-convert and its workers
 };
 
-// The resident kB of process pid, 0 when it is gone.
-long resident_kb_of(pid_t pid)
-{
-    std::ifstream status("/proc/" + std::to_string(pid) + "/status");
-    for (std::string line; std::getline(status, line);) {
-        if (line.starts_with("VmRSS:"))
-            return std::atol(line.c_str() + 6);
-    }
-    return 0;
-}
-
-// The processes whose parent is pid.
-std::vector<pid_t> children_of(pid_t pid)
-{
-    std::vector<pid_t> children;
-    DIR *proc = opendir("/proc");
-    if (!proc)
-        return children;
-    while (const dirent *entry = readdir(proc)) {
-        const pid_t candidate = std::atoi(entry->d_name);
-        if (candidate <= 0)
-            continue;
-        std::ifstream stat("/proc/" + std::to_string(candidate) + "/stat");
-        std::string text;
-        std::getline(stat, text);
-        // The parent is the second field after the command's closing parenthesis.
-        const size_t close = text.rfind(')');
-        int parent = 0;
-        char state = 0;
-        if (close != std::string::npos && sscanf(text.c_str() + close + 1, " %c %d", &state, &parent) == 2 &&
-            parent == pid)
-            children.push_back(candidate);
-    }
-    closedir(proc);
-    return children;
-}
-
 // Runs quorvane-convert with arguments, sampling its memory and its
 // workers' until it ends.
 RunFigures run_convert(const std::vector<std::string> &arguments)

@@ -1,16 +1,24 @@
-// How the main window keeps answering while a batch converts real files,
-// and whether memory stays flat over a long batch.
+// The window's batches through the real window, offscreen, side by side in
+// one run: how long each takes with Automatic conversions at once against
+// one at a time, how the window keeps answering meanwhile, and the memory
+// of the window and its workers together.
 //
-//   main_window_benchmark [--video-files N] [--short-files N]
+//   main_window_benchmark [--audio-files N] [--audio-seconds S]
+//                         [--video-files N] [--video-seconds S] [--short-files N]
 //
-// First N video clips (10 s, 640x360 H.264/AAC) go to the Video category's
-// MP4 through the real window; a 5 ms timer on the window's thread measures
-// how late each of its ticks comes, that is how long the event loop was
-// kept from answering. Beside it, the window thread's own CPU time between
-// two ticks tells how much of a stall was work done on that thread, rather
-// than the thread waiting for a core that other threads held. Then N one-second WAV rows go to MP3, and the
-// resident memory is read after every 50 files. Defaults: 6 and 200. Runs on
-// the offscreen platform unless QT_QPA_PLATFORM names another.
+// audio  N FLAC files of S seconds (8 of 60) to the first MP3 preset;
+// video  N H.264/AAC clips of S seconds at 1280x720 (4 of 20) to the first
+//        MP4 preset;
+// short  N H.264/AAC clips of 1 s (200) to the first MP4 preset, against
+//        the window's former batch: each file converted in the program's
+//        own process, one after another.
+//
+// A 5 ms timer on the window's thread measures how late each of its ticks
+// comes, that is how long the event loop was kept from answering, and how
+// much of that was the window thread's own work; every
+// 100 ms the resident memory of the program and of its child processes
+// (the workers) is added up. Runs on the offscreen platform unless
+// QT_QPA_PLATFORM names another.
 #include <QApplication>
 #include <QComboBox>
 #include <QElapsedTimer>
@@ -18,14 +26,21 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
 #include <vector>
 
 #include "app/engine_host.h"
 #include "bench_support.h"
+#include "jobs/batch.h"
+#include "jobs/conversions_at_once.h"
+#include "jobs/engine_command_line.h"
+#include "jobs/output_path.h"
 #include "platform/dialog_units.h"
 #include "platform/message_box.h"
 #include "platform/shell_open.h"
@@ -37,46 +52,36 @@
 namespace {
 
 constexpr int tick_milliseconds = 5;
+constexpr int memory_every_ticks = 20;
 
 struct Settings {
-    int video_files = 6;
+    int audio_files = 8;
+    double audio_seconds = 60;
+    int video_files = 4;
+    double video_seconds = 20;
     int short_files = 200;
 };
 
 Settings parse_settings(int argc, char **argv)
 {
     const Settings defaults;
-    return {static_cast<int>(flag_number(argc, argv, "--video-files", defaults.video_files)),
+    return {static_cast<int>(flag_number(argc, argv, "--audio-files", defaults.audio_files)),
+            flag_number(argc, argv, "--audio-seconds", defaults.audio_seconds),
+            static_cast<int>(flag_number(argc, argv, "--video-files", defaults.video_files)),
+            flag_number(argc, argv, "--video-seconds", defaults.video_seconds),
             static_cast<int>(flag_number(argc, argv, "--short-files", defaults.short_files))};
 }
 
-std::string video_clip()
-{
-    VideoRecipe video;
-    video.encoder = "libx264";
-    video.width = 640;
-    video.height = 360;
-    video.keyframe_interval = 50;
-    AudioRecipe audio;
-    audio.encoder = "aac";
-    return make_clip({.file_name = "bench-video.mp4", .duration = 10.0, .streams = {video, audio}});
-}
-
-// CPU time of the calling thread, in milliseconds.
-double thread_cpu_milliseconds()
-{
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
-}
-
-double share_of(std::vector<double> values, double share)
-{
-    if (values.empty())
-        return 0.0;
-    std::sort(values.begin(), values.end());
-    return values[static_cast<size_t>(share * (values.size() - 1))];
-}
+// What one batch through the window took.
+struct BatchFigures {
+    double seconds = 0;
+    int done = 0;
+    double longest_late_ms = 0;  // the event loop's longest delay
+    // The window thread's longest CPU time between two ticks: how much of a
+    // delay was work on that thread rather than waiting for a core.
+    double longest_work_ms = 0;
+    long peak_together_kb = 0;   // the program and its workers
+};
 
 void close_completion_dialogs()
 {
@@ -86,83 +91,147 @@ void close_completion_dialogs()
     }
 }
 
-// Runs a batch of the window's rows in category and format and handles
-// events until it is over; calls each_event_loop_turn on every tick.
-void run_batch(MainWindow &window, int category, int format,
-               const std::function<void()> &on_tick = {})
+long together_kb()
 {
-    find_control_as<QComboBox>(&window, MainWindow::category_list)->setCurrentIndex(category);
-    find_control_as<QComboBox>(&window, MainWindow::format_list)->setCurrentIndex(format);
-    QTimer ticks;
-    QObject::connect(&ticks, &QTimer::timeout, [&] {
-        close_completion_dialogs();
-        if (on_tick)
-            on_tick();
-    });
-    ticks.setTimerType(Qt::PreciseTimer);
-    ticks.start(tick_milliseconds);
-    auto *convert = find_control_as<QPushButton>(&window, MainWindow::convert_button);
-    convert->click();
-    while (window.batch_running() || !convert->isEnabled())
-        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    long total = resident_kb();
+    for (pid_t worker : children_of(getpid()))
+        total += resident_kb_of(worker);
+    return total;
 }
 
-void measure_stalls(MainWindow &window, int files)
+// Lists paths in the window and converts them in category and format,
+// at_once files at once, handling events until the batch is over.
+BatchFigures run_window_batch(MainWindow &window, const QStringList &paths, int category, int format,
+                              int at_once)
 {
-    const QString clip = QString::fromStdString(video_clip());
-    QStringList paths;
-    for (int i = 0; i < files; ++i)
-        paths.append(clip);
+    window.source_list().removeRows(0, window.source_list().rowCount());
     window.add_files(paths);
     while (window.probing_sources())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    find_control_as<QComboBox>(&window, MainWindow::category_list)->setCurrentIndex(category);
+    find_control_as<QComboBox>(&window, MainWindow::format_list)->setCurrentIndex(format);
+    window.set_options({.conversions_at_once = at_once});
 
-    std::vector<double> lateness;
-    std::vector<double> window_work;  // the window thread's CPU time between two ticks
+    BatchFigures figures;
     QElapsedTimer clock;
     clock.start();
     qint64 previous = clock.nsecsElapsed();
-    double previous_cpu = thread_cpu_milliseconds();
-    const double started = wall_seconds();
-    run_batch(window, 0, 0, [&] {
+    double previous_cpu = thread_cpu_seconds();
+    int ticks_seen = 0;
+    QTimer ticks;
+    ticks.setTimerType(Qt::PreciseTimer);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
         const qint64 now = clock.nsecsElapsed();
-        const double cpu = thread_cpu_milliseconds();
-        lateness.push_back((now - previous) / 1e6 - tick_milliseconds);
-        window_work.push_back(cpu - previous_cpu);
+        figures.longest_late_ms = std::max(figures.longest_late_ms, (now - previous) / 1e6 - tick_milliseconds);
         previous = now;
+        const double cpu = thread_cpu_seconds();
+        figures.longest_work_ms = std::max(figures.longest_work_ms, 1000 * (cpu - previous_cpu));
         previous_cpu = cpu;
+        if (++ticks_seen % memory_every_ticks == 0)
+            figures.peak_together_kb = std::max(figures.peak_together_kb, together_kb());
+        close_completion_dialogs();
     });
-    const double seconds = wall_seconds() - started;
-    int done = 0;
+    ticks.start(tick_milliseconds);
+    auto *convert = find_control_as<QPushButton>(&window, MainWindow::convert_button);
+    const double started = wall_seconds();
+    convert->click();
+    while (window.batch_running() || convert->text() != QLatin1String("Convert"))
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    figures.seconds = wall_seconds() - started;
     for (int row = 0; row < window.source_list().rowCount(); ++row)
-        done += window.source_list().progress_at(row) == "Done";
-    std::printf("batch of %d video files to MP4: %.1f s, %d done\n", files, seconds, done);
-    std::printf("  timer ticks: %zu; lateness median %.2f ms, 99%% %.2f ms, longest %.2f ms\n",
-                lateness.size(), share_of(lateness, 0.5), share_of(lateness, 0.99),
-                share_of(lateness, 1.0));
-    std::printf("  window thread's CPU time between ticks: 99%% %.2f ms, longest %.2f ms\n",
-                share_of(window_work, 0.99), share_of(window_work, 1.0));
-    window.source_list().removeRows(0, window.source_list().rowCount());
+        figures.done += window.source_list().progress_at(row) == "Done";
+    return figures;
 }
 
-void measure_memory(MainWindow &window, int files)
+void print_figures(const char *name, const BatchFigures &figures, int files)
 {
-    const QString clip = QString::fromStdString(clip_wav_pcm());
-    constexpr int step = 50;
-    std::printf("batch of %d one-second files to MP3, resident memory:\n", files);
-    std::printf("  before: %ld kB\n", resident_kb());
-    for (int converted = 0; converted < files; converted += step) {
-        QStringList paths;
-        for (int i = 0; i < std::min(step, files - converted); ++i)
-            paths.append(clip);
-        window.source_list().removeRows(0, window.source_list().rowCount());
-        window.add_files(paths);
-        while (window.probing_sources())
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-        run_batch(window, 1, 0);
-        std::printf("  after %d files: %ld kB\n", converted + static_cast<int>(paths.size()),
-                    resident_kb());
+    std::printf("  %-13s %7.2f s  %6.1f ms per file  %d/%d done  event loop late by %5.1f ms at most "
+                "(%4.1f ms of work)  %4ld MB with its workers\n",
+                name, figures.seconds, 1000 * figures.seconds / files, figures.done, files,
+                figures.longest_late_ms, figures.longest_work_ms, figures.peak_together_kb / 1024);
+    std::fflush(stdout);
+}
+
+// Automatic against one at a time, side by side.
+void compare(MainWindow &window, const QStringList &paths, int category, int format, int automatic)
+{
+    const BatchFigures one = run_window_batch(window, paths, category, format, 1);
+    print_figures("1 at a time", one, static_cast<int>(paths.size()));
+    const BatchFigures automatic_figures = run_window_batch(window, paths, category, format, automatic_conversions);
+    char name[32];
+    std::snprintf(name, sizeof name, "automatic (%d)", automatic);
+    print_figures(name, automatic_figures, static_cast<int>(paths.size()));
+    std::printf("  automatic takes %.2f of the time one at a time does\n", automatic_figures.seconds / one.seconds);
+}
+
+int automatic_for(const char *category)
+{
+    ConversionSettings settings{};
+    settle_settings(settings, category, 0);
+    return automatic_conversions_at_once(settings, available_cores());
+}
+
+QStringList repeated(const std::string &path, int count)
+{
+    QStringList paths;
+    for (int i = 0; i < count; ++i)
+        paths.append(QString::fromStdString(path));
+    return paths;
+}
+
+void audio_batch(MainWindow &window, const Settings &settings)
+{
+    const std::string track = make_clip({.file_name = "bench-window-track.flac",
+                                         .duration = settings.audio_seconds,
+                                         .streams = {AudioRecipe{.encoder = "flac", .sample_format = "s16"}}});
+    std::printf("audio: %d FLAC files of %.0f s to the first MP3 preset\n", settings.audio_files,
+                settings.audio_seconds);
+    compare(window, repeated(track, settings.audio_files), 1, 0, automatic_for("Audio"));
+}
+
+void video_batch(MainWindow &window, const Settings &settings)
+{
+    const std::string clip =
+        make_clip({.file_name = "bench-window-720p.mp4",
+                   .duration = settings.video_seconds,
+                   .streams = {VideoRecipe{.encoder = "libx264", .width = 1280, .height = 720},
+                               AudioRecipe{.encoder = "aac"}}});
+    std::printf("video: %d H.264/AAC clips of %.0f s at 1280x720 to the first MP4 preset\n", settings.video_files,
+                settings.video_seconds);
+    compare(window, repeated(clip, settings.video_files), 0, 0, automatic_for("Video"));
+}
+
+void short_files(MainWindow &window, const Settings &settings, const TemporaryFolder &folder)
+{
+    const std::string clip = make_clip({.file_name = "bench-short.mp4",
+                                        .duration = 1.0,
+                                        .streams = {VideoRecipe{.encoder = "libx264"}, AudioRecipe{.encoder = "aac"}}});
+    const int count = settings.short_files;
+    std::printf("short: %d H.264/AAC clips of 1 s to the first MP4 preset\n", count);
+
+    // The window's batch before the workers: every file converted in this
+    // process, one after another.
+    ConversionSettings job{};
+    settle_settings(job, "Video", 0);
+    const std::string in_process = folder.file("short-in-process");
+    std::filesystem::create_directories(in_process);
+    const double start = wall_seconds();
+    for (int i = 0; i < count; ++i) {
+        const std::string output = make_output_path(in_process, clip, "mp4");
+        if (convert_file(job, clip.c_str(), output.c_str()) != 0)
+            std::printf("  in process: file %d failed\n", i);
     }
+    const double in_process_per_file = (wall_seconds() - start) / count;
+    std::printf("  %-13s %7.2f s  %5.1f ms per file\n", "in process", in_process_per_file * count,
+                1000 * in_process_per_file);
+    std::filesystem::remove_all(in_process);
+
+    const BatchFigures pool = run_window_batch(window, repeated(clip, count), 0, 0, 1);
+    print_figures("1 at a time", pool, count);
+    std::printf("  the workers, one at a time, take %.2f of the time per file in process\n",
+                pool.seconds / count / in_process_per_file);
+    const BatchFigures automatic_figures = run_window_batch(window, repeated(clip, count), 0, 0, automatic_conversions);
+    print_figures("automatic", automatic_figures, count);
 }
 
 }  // namespace
@@ -178,13 +247,22 @@ int main(int argc, char **argv)
         std::printf("message: %s\n", qPrintable(text));
     });
     set_shell_opener([](const QUrl &) { return true; });
+    std::printf("%d cores\n", available_cores());
 
     TemporaryFolder output;
     MainWindow window;
     window.show();
     find_control_as<QLineEdit>(&window, MainWindow::output_folder_field)
-        ->setText(QString::fromStdString(output.file("")));
-    measure_stalls(window, settings.video_files);
-    measure_memory(window, settings.short_files);
+        ->setText(QString::fromStdString(output.path()));
+    // Each batch's outputs go before the next, so that names and disk stay small.
+    const auto empty_output = [&] {
+        for (const auto &entry : std::filesystem::directory_iterator(output.path()))
+            std::filesystem::remove_all(entry.path());
+    };
+    audio_batch(window, settings);
+    empty_output();
+    video_batch(window, settings);
+    empty_output();
+    short_files(window, settings, output);
     return 0;
 }

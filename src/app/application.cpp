@@ -25,7 +25,7 @@ void run_main_window(const QStringList &files, const MainWindowHook &on_shown)
 {
     MainWindow window;
     QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
-    const TerminationSignals signals_close_window([&window] { window.reject(); });
+    const TerminationSignals signals_close_window([&window] { window.close_without_asking(); });
     window.show();
     window.add_files(files);
     if (on_shown)

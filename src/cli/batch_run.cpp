@@ -80,7 +80,8 @@ private:
                 continue;
             file.started_at = steady_now();
             file.state = JobState::running(0);
-            file.job = pool_.start({file.source, place_.output_folder, place_.container, settings_, &interrupted});
+            file.job = pool_.start(
+                {file.source, place_.output_folder, place_.container, settings_, &interrupted, place_.keep_date});
         }
     }
 

@@ -27,6 +27,7 @@ struct BatchPlace {
     std::string container;  // the outputs' extension
     int jobs = 1;
     std::string worker_program;  // the conversion worker to start
+    bool keep_date = true;       // outputs take their sources' modification times
 };
 
 class ProgressDisplay;

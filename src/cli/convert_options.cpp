@@ -12,6 +12,8 @@ enum LongOnlyOption : int {
     option_list_formats,
     option_list_presets,
     option_version,
+    option_keep_date,
+    option_no_keep_date,
 };
 
 const option long_options[] = {
@@ -20,6 +22,8 @@ const option long_options[] = {
     {"preset", required_argument, nullptr, 'p'},
     {"output-dir", required_argument, nullptr, 'o'},
     {"jobs", required_argument, nullptr, 'j'},
+    {"keep-date", no_argument, nullptr, option_keep_date},
+    {"no-keep-date", no_argument, nullptr, option_no_keep_date},
     {"print-command", no_argument, nullptr, option_print_command},
     {"list-formats", no_argument, nullptr, option_list_formats},
     {"list-presets", required_argument, nullptr, option_list_presets},
@@ -76,6 +80,8 @@ ParsedOptions parse_convert_options(int argc, char **argv)
                 return parsed;
             }
             break;
+        case option_keep_date: options.keep_date = true; break;
+        case option_no_keep_date: options.keep_date = false; break;
         case option_print_command: options.action = ConvertAction::print_command; break;
         case option_list_formats: options.action = ConvertAction::list_formats; break;
         case option_list_presets:
@@ -115,6 +121,9 @@ std::string convert_usage()
            "  -o, --output-dir DIR   where the outputs go; default: the current folder\n"
            "  -j, --jobs N           convert N files at once; auto (the default): one per\n"
            "                         core, at most two for H.264 video, one for VP8\n"
+           "      --keep-date        give each output its source's modification time (the\n"
+           "                         default)\n"
+           "      --no-keep-date     leave each output dated when it was converted\n"
            "      --print-command    print each file's quorvane-engine command line and\n"
            "                         convert nothing\n"
            "      --list-formats     list the formats of every category\n"

@@ -25,6 +25,7 @@ struct ConvertOptions {
     std::string preset;              // empty: the format's first preset
     std::string output_folder = ".";
     int jobs = automatic_jobs;       // files converted at once
+    bool keep_date = true;           // outputs take their sources' modification times
     std::string listed_format;       // with ConvertAction::list_presets
     std::vector<std::string> files;
 };

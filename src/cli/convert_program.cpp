@@ -180,7 +180,7 @@ int convert_files(const ConvertOptions &options, const ConversionSettings &setti
     const BatchPlace place{
         options.output_folder, format.container_name,
         options.jobs == automatic_jobs ? automatic_conversions_at_once(settings, available_cores()) : options.jobs,
-        default_worker_program()};
+        default_worker_program(), options.keep_date};
     const int signal_number = run_batch(settings, files, place, display);
     display.show_summary(files);
     if (signal_number != 0)

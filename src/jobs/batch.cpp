@@ -2,10 +2,12 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <map>
 #include <system_error>
 
+#include "jobs/conversions_at_once.h"
 #include "jobs/format_tables.h"
-#include "jobs/source_files.h"
 #include "profiles/profile_catalogue.h"
 
 namespace {
@@ -24,11 +26,6 @@ std::string container_of(const std::string &category, int format_position)
 }
 
 }  // namespace
-
-const char *row_status_text(RowStatus status)
-{
-    return status == RowStatus::done ? "Done" : "Failed";
-}
 
 void settle_settings(ConversionSettings &settings, const std::string &category, int format_position)
 {
@@ -51,13 +48,23 @@ std::string completion_text(int converted, int failed)
     return std::to_string(failed) + " of " + std::to_string(converted) + " conversions failed.";
 }
 
-BatchRunner::BatchRunner(BatchHost &host, ConvertFunction convert, const std::string &worker_program)
-    : host_(host), convert_(std::move(convert)), pool_(worker_program, 1)
+int batch_conversions_at_once(const BatchOptions &options, const ConversionSettings &settings, int cores)
 {
-    if (!convert_)
-        convert_ = [this](const ConversionJob &job, const std::function<void(int percent)> &progress) {
-            return convert_in_pool(job, progress);
-        };
+    cores = std::max(1, cores);
+    if (options.conversions_at_once == automatic_conversions)
+        return automatic_conversions_at_once(settings, cores);
+    return std::clamp(options.conversions_at_once, 1, cores);
+}
+
+// A row whose file the pool converts.
+struct BatchRunner::Started {
+    int row_id;
+    std::string source_path;
+};
+
+BatchRunner::BatchRunner(BatchHost &host, const std::string &worker_program)
+    : host_(host), pool_(worker_program, 1)
+{
 }
 
 BatchRunner::~BatchRunner()
@@ -85,6 +92,7 @@ ConvertOutcome BatchRunner::start_batch(ConversionSettings &window_settings, Con
     if (worker_.joinable())
         worker_.join();
     stop_requested_ = false;
+    at_once_ = batch_conversions_at_once(request.options, window_settings, available_cores());
     std::lock_guard<std::mutex> lock(worker_state_);
     try {
         // Normal priority: raising it needs privileges on Linux, and the
@@ -97,14 +105,19 @@ ConvertOutcome BatchRunner::start_batch(ConversionSettings &window_settings, Con
     return {true, nullptr, nullptr};
 }
 
-void BatchRunner::stop()
+void BatchRunner::request_stop()
 {
-    if (!worker_.joinable())
-        return;
     // The token stays set until the next batch starts, so no file of this
     // one, begun or not, can miss it.
     stop_requested_ = true;
     pool_.wake();
+}
+
+void BatchRunner::stop()
+{
+    if (!worker_.joinable())
+        return;
+    request_stop();
     std::unique_lock<std::mutex> lock(worker_state_);
     worker_ended_.wait(lock, [this] { return worker_done_; });
     lock.unlock();
@@ -123,24 +136,51 @@ void BatchRunner::run_batch(ConvertRequest request)
 void BatchRunner::convert_rows(const ConvertRequest &request)
 {
     const std::string container = container_of(request.category, request.format_position);
+    pool_.set_size(at_once_);
+    std::map<int, Started> started;  // by the pool's job number
+    size_t next_row = 0;
     int converted = 0;
-    int failed = 0;
-    for (const BatchRow &row : request.rows) {
-        if (stop_requested_)
-            return;
-        // A row removed since Convert is skipped, not replaced by its neighbour.
-        if (!host_.begin_row(row.id))
-            continue;
-        const std::optional<ConversionSettings> settings = host_.current_settings();
-        if (!settings || stop_requested_)
-            return;
-        const RowStatus status = convert_row(*settings, request, row, container);
-        host_.end_row(row.id, status);
-        ++converted;
-        failed += status == RowStatus::failed;
+    std::vector<FailedFile> failures;
+    bool window_gone = false;
+    for (;;) {
+        while (!stop_requested_ && !window_gone && next_row < request.rows.size() && pool_.has_room()) {
+            const BatchRow &row = request.rows[next_row++];
+            // A row removed since Convert is skipped, not replaced by its neighbour.
+            if (!host_.begin_row(row.id))
+                continue;
+            const std::optional<ConversionSettings> settings = host_.current_settings();
+            if (!settings) {
+                window_gone = true;
+                break;
+            }
+            const ConversionJob job{row.source_path, request.output_folder, container, *settings,
+                                    &stop_requested_, request.options.keep_date};
+            started[pool_.start(job)] = {row.id, row.source_path};
+        }
+        if (started.empty())
+            break;
+        for (const PoolEvent &event : pool_.wait(std::chrono::milliseconds(-1))) {
+            const auto found = started.find(event.job);
+            if (found == started.end())
+                continue;
+            const Started &row = found->second;
+            if (!event.state.is_over()) {
+                // The start is no progress: a row shows nothing until its first percent.
+                if (event.state.percent > 0)
+                    host_.show_percent(row.row_id, event.state.percent);
+                continue;
+            }
+            host_.end_row(row.row_id, event.state);
+            if (event.state.status != JobStatus::stopped)
+                ++converted;
+            if (event.state.status == JobStatus::failed)
+                failures.push_back({row.source_path, event.state.reason});
+            started.erase(found);
+        }
     }
-    if (!stop_requested_)
-        host_.show_completion(completion_text(converted, failed), request.output_folder);
+    if (!stop_requested_ && !window_gone)
+        host_.show_completion(completion_text(converted, static_cast<int>(failures.size())),
+                              request.output_folder, failures);
 }
 
 void BatchRunner::finish_batch()
@@ -153,32 +193,4 @@ void BatchRunner::finish_batch()
     }
     worker_ended_.notify_all();
     host_.batch_finished();
-}
-
-RowStatus BatchRunner::convert_row(const ConversionSettings &settings, const ConvertRequest &request,
-                                   const BatchRow &row, const std::string &container)
-{
-    // Counting the packets of a FIFO or a device would wait for good on its
-    // opening, out of reach of a stop.
-    if (!is_local_regular_file(row.source_path))
-        return RowStatus::failed;
-    const ConversionJob job{row.source_path, request.output_folder, container, settings, &stop_requested_};
-    const JobState end = convert_(job, [this, &row](int percent) { host_.show_percent(row.id, percent); });
-    return end.status == JobStatus::done ? RowStatus::done : RowStatus::failed;
-}
-
-JobState BatchRunner::convert_in_pool(const ConversionJob &job, const std::function<void(int percent)> &progress)
-{
-    const int started = pool_.start(job);
-    for (;;) {
-        for (const PoolEvent &event : pool_.wait(std::chrono::milliseconds(-1))) {
-            if (event.job != started)
-                continue;
-            if (event.state.is_over())
-                return event.state;
-            // The start is no progress: a row shows nothing until its first percent.
-            if (event.state.percent > 0)
-                progress(event.state.percent);
-        }
-    }
 }

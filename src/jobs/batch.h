@@ -1,17 +1,17 @@
-// A batch: every row of the source list converted, one after another, into
-// the output folder with the chosen format. A thread of its own drives the
-// conversions, each in a worker process of the runner's pool.
+// A batch: every row of the source list converted into the output folder
+// with the chosen format, one or several at once. A thread of its own drives
+// the conversions, each in a worker process of the runner's pool.
 #pragma once
 
 #include <atomic>
 #include <condition_variable>
-#include <functional>
 #include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "jobs/batch_host.h"
+#include "jobs/batch_options.h"
 #include "jobs/conversion_pool.h"
 #include "jobs/conversion_settings.h"
 #include "jobs/job_state.h"
@@ -27,6 +27,7 @@ struct ConvertRequest {
     int format_position = -1;    // the Format list's selected position
     std::string output_folder;   // the "Save to:" field
     std::vector<BatchRow> rows;  // every row of the source list now, in list order
+    BatchOptions options{};      // the Options dialog's choices
 };
 
 // What Convert is to do after start_batch.
@@ -43,24 +44,31 @@ struct ConvertOutcome {
 // dialog serve one Convert only.
 void settle_settings(ConversionSettings &settings, const std::string &category, int format_position);
 
+// The conversions at once of a batch with settings: the options' number,
+// capped at cores, or automatic_conversions_at_once when they leave it to
+// the program.
+int batch_conversions_at_once(const BatchOptions &options, const ConversionSettings &settings, int cores);
+
 // The completion dialog's text after a batch that converted `converted`
 // rows, `failed` of them without success.
 std::string completion_text(int converted, int failed);
 
-// Converts one file of a batch and returns how it ended, giving progress the
-// rising percents; replaceable in tests. Null stands for the runner's pool.
-using ConvertFunction =
-    std::function<JobState(const ConversionJob &job, const std::function<void(int percent)> &progress)>;
-
-// Owns the worker thread of the window's batches and the pool its
-// conversions run in; one batch at a time, one file at a time. The window
-// owns one and implements its host. start_batch and stop run on the window's
-// thread; the host's calls come from the worker thread.
+// Owns the worker thread of the window's batches and the pool their
+// conversions run in; one batch at a time, up to the batch's conversions at
+// once. The window owns one and implements its host. start_batch,
+// request_stop and stop run on the window's thread; the host's calls come
+// from the worker thread.
+//
+// A batch goes through its rows in list order. Each row starts when the pool
+// has room: begin_row (a removed row is skipped), current_settings (the
+// window's settings at that moment), then the conversion, whose percents
+// and end reach the host as they come. With one at a time this is the order
+// of a row after the other. Once every started row has ended, and unless
+// the batch was stopped, the completion dialog follows.
 class BatchRunner {
 public:
     // worker_program: the conversion worker the pool starts.
-    explicit BatchRunner(BatchHost &host, ConvertFunction convert = nullptr,
-                         const std::string &worker_program = default_worker_program());
+    explicit BatchRunner(BatchHost &host, const std::string &worker_program = default_worker_program());
     ~BatchRunner();  // stops a batch still running
     BatchRunner(const BatchRunner &) = delete;
     BatchRunner &operator=(const BatchRunner &) = delete;
@@ -72,9 +80,15 @@ public:
     // still running it does nothing and gives started false, no message.
     ConvertOutcome start_batch(ConversionSettings &window_settings, ConvertRequest request);
 
+    // The Stop command: returns at once. Every running conversion ends
+    // within a second as stopped and leaves nothing behind, no further row
+    // starts, and the batch ends without its completion dialog; the host
+    // hears of each of these as usual.
+    void request_stop();
+
     // Ends the running batch, if any, and returns once its worker thread has
-    // ended: no later row is started, the file in progress is stopped within
-    // a second and leaves nothing behind, and no completion dialog is shown.
+    // ended: no later row is started, the files in progress are stopped within
+    // a second and leave nothing behind, and no completion dialog is shown.
     // For closing the window: begin the message shutdown first, so that the
     // worker's host calls return at once.
     void stop();
@@ -83,21 +97,23 @@ public:
     // its last host call, batch_finished.
     bool running() const;
 
+    // The conversions at once of the batch running or last run.
+    int conversions_at_once() const { return at_once_; }
+
 private:
+    struct Started;
+
     void run_batch(ConvertRequest request);
     void convert_rows(const ConvertRequest &request);
     void finish_batch();
-    RowStatus convert_row(const ConversionSettings &settings, const ConvertRequest &request,
-                          const BatchRow &row, const std::string &container);
-    JobState convert_in_pool(const ConversionJob &job, const std::function<void(int percent)> &progress);
 
     BatchHost &host_;
-    ConvertFunction convert_;
     // Driven by the worker thread only; its workers outlive the batches.
     ConversionPool pool_;
     std::thread worker_;
     // The stop token of every file of the batch.
     std::atomic<bool> stop_requested_{false};
+    std::atomic<int> at_once_{1};
     mutable std::mutex worker_state_;
     std::condition_variable worker_ended_;
     bool worker_done_ = true;  // guarded by worker_state_

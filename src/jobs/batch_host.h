@@ -5,8 +5,10 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "jobs/conversion_settings.h"
+#include "jobs/job_state.h"
 
 // One row of the source list as a batch sees it.
 struct BatchRow {
@@ -17,13 +19,15 @@ struct BatchRow {
     std::string source_path;  // column 0
 };
 
-enum class RowStatus { done, failed };
-
-// "Done" or "Failed", the Progress column's final text.
-const char *row_status_text(RowStatus status);
+// A file of a batch that failed, as the completion dialog names it.
+struct FailedFile {
+    std::string source_path;
+    std::string reason;  // one line; see JobState
+};
 
 // Implemented by the main window. Every call comes from the batch's worker
-// thread, one at a time, in the order described for a batch in batch.h. A
+// thread, one at a time, in the order described for a batch in batch.h;
+// with several conversions at once the calls of their rows interleave. A
 // call that returns a value waits for the window's thread (a blocking queued
 // call); the others may be queued and return at once. While the window is
 // closing, every call must return at once (the message shutdown of the
@@ -51,23 +55,26 @@ public:
     // wait for the window. Nothing happens for a row that has been removed.
     virtual void show_percent(int row_id, int percent) = 0;
 
-    // The row's file is over: write row_status_text(status) into its Progress
-    // cell, remove its selected state (its focus stays) and clear the
+    // The row's file is over (done, failed with its reason, or stopped):
+    // write job_state_text(state) into its Progress cell, keep the reason for
+    // its tool tip, remove its selected state (its focus stays) and clear the
     // selection mark. From now on, until begin_row names the row again, a
     // percent for it is ignored. Nothing happens for a row that has been
     // removed.
-    virtual void end_row(int row_id, RowStatus status) = 0;
+    virtual void end_row(int row_id, const JobState &state) = 0;
 
     // Shows a message box with text, an OK button and the application's name
     // as caption, owned by the main window; returns when it is closed.
     virtual void show_message(const std::string &text) = 0;
 
-    // Shows the completion dialog with its text and the output folder that
-    // its "Open Output Folder" opens; returns when it is closed.
-    virtual void show_completion(const std::string &text, const std::string &output_folder) = 0;
+    // Shows the completion dialog with its text, the files that failed with
+    // their reasons, in the order they failed, and the output folder that its
+    // "Open Output Folder" opens; returns when it is closed.
+    virtual void show_completion(const std::string &text, const std::string &output_folder,
+                                 const std::vector<FailedFile> &failures) = 0;
 
     // The batch is over, on every path (folder refused, completion dialog
-    // closed, stopped): enable Convert again. The last call of a batch; the
+    // closed, stopped): Convert is Convert again, enabled. The last call of a batch; the
     // worker ends right after it.
     virtual void batch_finished() = 0;
 };

@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "jobs/file_times.h"
 #include "profiles/executable_folder.h"
 
 extern char **environ;
@@ -453,6 +454,9 @@ void ConversionPool::end_job(Worker &worker, JobState state)
     Job &job = found->second;
     if (state.status != JobStatus::done)
         release_output_claim(job.claim);
+    // A date that cannot be copied leaves a complete output: it stays done.
+    else if (job.spec.keep_date)
+        copy_modification_time(job.spec.source.c_str(), job.claim.path.c_str());
     job.state = std::move(state);
     report(job);
     jobs_.erase(found);

@@ -35,6 +35,8 @@ struct ConversionJob {
     // be set from any thread or a signal handler, followed by wake(). Null:
     // only the pool's end stops the job.
     const std::atomic<bool> *stop = nullptr;
+    // Whether the complete output takes the source's modification time.
+    bool keep_date = false;
 };
 
 // What happened to a job: its whole state as it now stands.

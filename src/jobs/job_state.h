@@ -28,3 +28,22 @@ struct JobState {
     // Whether the job has ended, one way or another.
     bool is_over() const { return status != JobStatus::waiting && status != JobStatus::running; }
 };
+
+// The Progress text of a row in this state: nothing while waiting, "45%"
+// while running, then "Done", "Failed" or "Stopped".
+inline std::string job_state_text(const JobState &state)
+{
+    switch (state.status) {
+    case JobStatus::waiting:
+        return {};
+    case JobStatus::running:
+        return std::to_string(state.percent) + "%";
+    case JobStatus::done:
+        return "Done";
+    case JobStatus::failed:
+        return "Failed";
+    case JobStatus::stopped:
+        return "Stopped";
+    }
+    return {};
+}

@@ -184,6 +184,11 @@ int control_number(const QWidget *control)
     return number.isValid() ? number.toInt() : -1;
 }
 
+void set_control_number(QWidget *control, int number)
+{
+    control->setProperty(control_number_property, number);
+}
+
 QWidget *find_control(const QWidget *parent, int number)
 {
     if (!parent)

@@ -69,6 +69,9 @@ QString without_access_key(const QString &text);
 // The number a control was created with; -1 for a widget made otherwise.
 int control_number(const QWidget *control);
 
+// Numbers a control made outside a template, for find_control.
+void set_control_number(QWidget *control, int number);
+
 // The first child of parent numbered number, or null.
 QWidget *find_control(const QWidget *parent, int number);
 

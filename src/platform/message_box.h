@@ -1,7 +1,9 @@
-// Message boxes as the program shows them: a fixed text and one OK button.
+// Message boxes as the program shows them: a fixed text and one OK button,
+// or a question with buttons of its own.
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 
@@ -23,3 +25,25 @@ using MessageBoxRecorder = std::function<void(QWidget *owner, const QString &tex
 // see the boxes without a modal loop to wait in; an empty function
 // restores the real boxes.
 void set_message_box_recorder(MessageBoxRecorder recorder);
+
+// Asks question in a modal box like message_box's with a button for each
+// of choices, in order; the last is the default and Escape's. Returns the
+// position of the choice clicked, that of the last when the box was closed
+// otherwise. The box is the one set_question_box_shower installed, if any.
+int question_box(QWidget *owner, const QString &question, const QStringList &choices,
+                 const QString &caption = {});
+
+// Shows a question box and returns the position of the choice made; the
+// caption is the one it carries.
+using QuestionBoxShower =
+    std::function<int(QWidget *owner, const QString &question, const QStringList &choices, const QString &caption)>;
+// Has question_box show its questions with shower, a box drawn elsewhere
+// (the program's skin); an empty function restores the plain box.
+void set_question_box_shower(QuestionBoxShower shower);
+
+// What a question box would ask; returns the position of the choice made.
+using QuestionBoxRecorder = QuestionBoxShower;
+
+// Has every question box call recorder instead of showing; an empty
+// function restores the real boxes.
+void set_question_box_recorder(QuestionBoxRecorder recorder);

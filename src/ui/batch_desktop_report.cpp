@@ -58,12 +58,12 @@ void BatchDesktopReport::show_percent(int row_id, int percent)
     show_progress();
 }
 
-void BatchDesktopReport::end_row(int row_id, RowStatus status)
+void BatchDesktopReport::end_row(int row_id, JobStatus status)
 {
     running_percents_.erase(row_id);
-    if (status == RowStatus::done)
+    if (status == JobStatus::done)
         ++converted_;
-    else
+    else if (status == JobStatus::failed)
         ++failed_;
     show_progress();
 }

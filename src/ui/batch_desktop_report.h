@@ -8,7 +8,7 @@
 
 #include <map>
 
-#include "jobs/batch_host.h"
+#include "jobs/job_state.h"
 #include "platform/desktop_notifier.h"
 #include "platform/launcher_progress.h"
 
@@ -35,7 +35,7 @@ public:
     void show_percent(int row_id, int percent);
 
     // The row's file is over.
-    void end_row(int row_id, RowStatus status);
+    void end_row(int row_id, JobStatus status);
 
     // The batch has gone through its rows. Unless program_active (one of the
     // program's windows has the focus), notifies the desktop, with an

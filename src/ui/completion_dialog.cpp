@@ -1,6 +1,8 @@
 #include "ui/completion_dialog.h"
 
+#include <QFileInfo>
 #include <QLabel>
+#include <QListWidget>
 #include <QPushButton>
 
 #include "platform/dialog_units.h"
@@ -41,6 +43,35 @@ const ButtonPictures button_pictures[] = {
 
 constexpr int background_picture = 177;
 
+// The room the list of failed files takes, in dialog units, above the
+// buttons; the buttons move down by it.
+constexpr int failure_list_height = 72;
+const QRect failure_list_units(12, 56, 190, failure_list_height - 8);
+
+// What screen readers call the list of failed files.
+const char failure_list_name[] = "Files that failed";
+
+// The list of failed files: each file's name and why it failed, its path
+// in the tool tip.
+QListWidget *make_failure_list(const QList<CompletionDialog::Failure> &failures, QWidget *parent)
+{
+    auto *list = new QListWidget(parent);
+    set_control_number(list, CompletionDialog::failure_list);
+    list->setAccessibleName(QString::fromLatin1(failure_list_name));
+    list->setGeometry(dialog_rect_to_pixels(failure_list_units.x(), failure_list_units.y(),
+                                            failure_list_units.width(), failure_list_units.height()));
+    list->setSelectionMode(QAbstractItemView::NoSelection);
+    list->setWordWrap(true);
+    list->setSpacing(2);
+    list->setTextElideMode(Qt::ElideMiddle);
+    for (const CompletionDialog::Failure &failure : failures) {
+        auto *item = new QListWidgetItem(QFileInfo(failure.path).fileName() + QStringLiteral(": ") + failure.reason,
+                                         list);
+        item->setToolTip(failure.path + QLatin1Char('\n') + failure.reason);
+    }
+    return list;
+}
+
 QWidget *create_completion_control(const TemplateRow &row, QWidget *parent)
 {
     if (row.kind != ControlKind::PushButton && row.kind != ControlKind::DefaultPushButton)
@@ -53,15 +84,23 @@ QWidget *create_completion_control(const TemplateRow &row, QWidget *parent)
 }  // namespace
 
 CompletionDialog::CompletionDialog(const QString &text, const QString &output_folder,
-                                   QWidget *parent)
+                                   QWidget *parent, const QList<Failure> &failures)
     : QDialog(parent), output_folder_(output_folder)
 {
     setWindowTitle(QStringLiteral("Congratulations"));
     setFont(template_font());
     new FramelessWindow(this);
-    setFixedSize(dialog_rect_to_pixels(0, 0, width_units, height_units).size());
+    const int list_units = failures.isEmpty() ? 0 : failure_list_height;
+    setFixedSize(dialog_rect_to_pixels(0, 0, width_units, height_units + list_units).size());
     centre_over_owner_when_shown(this);
     create_template_controls(this, completion_rows, create_completion_control);
+    if (!failures.isEmpty()) {
+        const QPoint down(0, dialog_y_to_pixels(list_units));
+        for (int number : {open_folder_button, close_button})
+            find_control(this, number)->move(find_control(this, number)->pos() + down);
+        // Read after the outcome, before the buttons.
+        QWidget::setTabOrder(make_failure_list(failures, this), find_control(this, open_folder_button));
+    }
     for (const ButtonPictures &pictures : button_pictures)
         find_control_as<SkinButton>(this, pictures.button)
             ->set_pictures(pictures.normal, pictures.pressed, pictures.hover, pictures.size);

@@ -26,6 +26,8 @@
 #include "ui/about_dialog.h"
 #include "ui/completion_dialog.h"
 #include "ui/help.h"
+#include "ui/options_dialog.h"
+#include "ui/question_dialog.h"
 #include "ui/settings_dialog.h"
 #include "ui/skin_button.h"
 #include "ui/source_list_model.h"
@@ -88,6 +90,7 @@ const PictureButton picture_buttons[] = {
     {Control::remove_button, 170, 168, 168, {90, 27}, nullptr, "Remove the selected files (Delete)"},
     {Control::advanced_button, 164, 162, 162, {131, 31}, nullptr, nullptr},
     {Control::convert_button, 165, 163, 163, {131, 31}, nullptr, "Convert (Ctrl+Enter)"},
+    {Control::options_button, 169, 166, 166, {90, 27}, nullptr, "Conversions at once and other choices"},
     {Control::browse_button, 178, 179, 179, {31, 22}, "Choose the output folder", "Choose the output folder"},
 };
 
@@ -108,6 +111,15 @@ QAccessibleInterface *main_window_factory(const QString &class_name, QObject *ob
 // above place their buttons.
 const QPoint help_button_place(360, 34);
 const QPoint about_button_place(440, 34);
+
+// Options sits in the bottom row right of Convert, in pixels from the
+// bottom-right corner of the window at its smallest size.
+const QPoint options_button_place(MainWindow::window_size.width() - 117, MainWindow::window_size.height() - 56);
+
+// What closing during a batch asks, and its answers.
+const char close_question[] = "Files are still being converted. Stop the conversions and quit?";
+const char stop_and_quit[] = "Stop and Quit";
+const char keep_converting[] = "Keep Converting";
 
 // How a control follows the window's growth beyond its smallest size: the
 // shares of the extra width and height by which its position moves and its
@@ -135,6 +147,7 @@ const Anchoring anchorings[] = {
     {Control::output_folder_field, 0, 1, 1, 0},
     {Control::browse_button, 1, 1, 0, 0},
     {Control::convert_button, 0.5, 1, 0, 0},
+    {Control::options_button, 1, 1, 0, 0},
 };
 // Texts without a number stay with the top-left corner, or with the
 // bottom-left one when they label the output settings.
@@ -189,18 +202,19 @@ QString music_folder()
 
 }  // namespace
 
-MainWindow::MainWindow(QWidget *parent)
+MainWindow::MainWindow(QWidget *parent, const std::string &worker_program)
     : QDialog(parent, Qt::Window),
       source_list_(new SourceListModel(this)),
       messages_(new PlatformWindow(this)),
       prober_(new SourceProber(this)),
-      runner_(*this)
+      runner_(*this, worker_program)
 {
-    static const bool accessible = [] {
+    static const bool installed = [] {
         QAccessible::installFactory(main_window_factory);
+        install_question_dialog();
         return true;
     }();
-    (void)accessible;
+    (void)installed;
     (new FramelessWindow(this))->set_resizable(true);
     setWindowTitle(QString::fromLatin1(program_caption));
     setWindowIcon(skin_icon(window_icon));
@@ -232,6 +246,10 @@ MainWindow::~MainWindow()
 void MainWindow::create_controls()
 {
     create_template_controls(this, main_window_rows, create_skinned_control);
+    // Last in reading order, after Convert.
+    auto *options = new SkinButton(QStringLiteral("Options"), this);
+    set_control_number(options, options_button);
+    options->set_pictures(169, 166, 166);
     place_picture_buttons();
     fit_one_line_texts(this);
     list_view_ = find_control_as<QAbstractItemView>(this, source_list_view);
@@ -258,6 +276,7 @@ void MainWindow::place_picture_buttons()
         find_control(this, number)->setFocusPolicy(Qt::NoFocus);
     find_control(this, help_button)->move(help_button_place);
     find_control(this, about_button)->move(about_button_place);
+    find_control(this, options_button)->move(options_button_place);
 }
 
 void MainWindow::set_up_source_list()
@@ -340,6 +359,8 @@ void MainWindow::connect_commands()
     connect(convert_button_, &QPushButton::clicked, this, &MainWindow::convert_command);
     connect(find_control_as<QPushButton>(this, advanced_button), &QPushButton::clicked, this,
             &MainWindow::open_advanced_settings);
+    connect(find_control_as<QPushButton>(this, options_button), &QPushButton::clicked, this,
+            &MainWindow::open_options);
     connect(category_list_, &QComboBox::currentIndexChanged, this, &MainWindow::category_changed);
     connect(format_list_, &QComboBox::currentIndexChanged, this, &MainWindow::format_changed);
 }
@@ -419,6 +440,12 @@ void MainWindow::open_advanced_settings()
         apply_advanced_settings(*preset);
 }
 
+void MainWindow::open_options()
+{
+    if (const std::optional<BatchOptions> chosen = run_options_dialog(this, options_))
+        options_ = *chosen;
+}
+
 void MainWindow::open_help()
 {
     ::open_help();
@@ -436,8 +463,26 @@ void MainWindow::show_message_box(const QString &text, const QString &caption)
 
 void MainWindow::done(int result)
 {
+    if (!may_close())
+        return;
     stop_batch_for_closing();
     QDialog::done(result);
+}
+
+void MainWindow::close_without_asking()
+{
+    closing_without_asking_ = true;
+    reject();
+}
+
+// Whether closing may go on: asks first while files convert. Once the
+// completion dialog is up the batch has nothing left to stop.
+bool MainWindow::may_close()
+{
+    if (closing_without_asking_ || !runner_.running() || completion_dialog_)
+        return true;
+    const QStringList choices{QString::fromLatin1(stop_and_quit), QString::fromLatin1(keep_converting)};
+    return question_box(this, QString::fromLatin1(close_question), choices) == 0;
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

@@ -1,10 +1,11 @@
 // The main window: the program's only main window, frameless and rounded,
 // drawn from the skin, with its own title band, the source list, the output
 // settings (category, format, folder) and the commands Add File, Remove,
-// Advanced, Convert, Help and About. It owns the job's settings and runs the
+// Advanced, Convert (Stop while a batch runs), Options, Help and About. It owns the job's settings and runs the
 // batches of Convert on a worker, serving the worker's requests as the
 // batch's host. The program ends when it closes: by its close button, Alt+F4,
-// Ctrl+Q or the window manager, never by Escape or Enter.
+// Ctrl+Q or the window manager, never by Escape or Enter; during a batch it
+// first asks whether to stop the conversions.
 //
 // It grows from its smallest size, the skin's, from its edges and corners;
 // the source list takes the extra room. Tab goes through the controls in
@@ -23,11 +24,12 @@
 #include <vector>
 
 #include "jobs/batch.h"
+#include "jobs/batch_options.h"
 #include "jobs/conversion_settings.h"
 #include "jobs/source_files.h"
 #include "ui/batch_desktop_report.h"
+#include "ui/completion_dialog.h"
 
-class CompletionDialog;
 class PlatformWindow;
 class QAbstractItemView;
 class QComboBox;
@@ -63,9 +65,11 @@ public:
         output_group = 1049,
         add_file_button = 3,
         remove_button = 4,
+        options_button = 1050,
     };
 
-    explicit MainWindow(QWidget *parent = nullptr);
+    // worker_program: the conversion worker its batches run in.
+    explicit MainWindow(QWidget *parent = nullptr, const std::string &worker_program = default_worker_program());
     // Ends a running batch first, as closing does.
     ~MainWindow() override;
 
@@ -90,6 +94,15 @@ public:
 
     // Whether a batch runs: from Convert until its completion dialog closes.
     bool batch_running() const { return runner_.running(); }
+
+    // The program-wide choices of the Options dialog, which the next
+    // Convert takes.
+    const BatchOptions &options() const { return options_; }
+    void set_options(const BatchOptions &options) { options_ = options; }
+
+    // Closes without asking, stopping a running batch: for an interrupt or
+    // a termination signal.
+    void close_without_asking();
 
     // Whether files handed over are still being probed off the window's thread.
     bool probing_sources() const;
@@ -127,6 +140,7 @@ private:
 
     // Commands served by other windows.
     void open_advanced_settings();
+    void open_options();
     void open_help();
     void open_about();
 
@@ -142,17 +156,22 @@ private:
 
     // Convert and the batch (main_window_batch.cpp).
     void convert_command();
+    void stop_command();
+    void show_convert_as(bool stop);
     void stop_batch_for_closing();
+    bool may_close();
     bool begin_row(int row_id) override;
     std::optional<ConversionSettings> current_settings() override;
     void show_percent(int row_id, int percent) override;
-    void end_row(int row_id, RowStatus status) override;
+    void end_row(int row_id, const JobState &state) override;
     void show_message(const std::string &text) override;
-    void show_completion(const std::string &text, const std::string &output_folder) override;
+    void show_completion(const std::string &text, const std::string &output_folder,
+                         const std::vector<FailedFile> &failures) override;
     void batch_finished() override;
     void select_converting_row(int row_id);
     void deselect_converted_row(int row_id);
-    void run_completion_dialog(const QString &text, const QString &output_folder);
+    void run_completion_dialog(const QString &text, const QString &output_folder,
+                               const QList<CompletionDialog::Failure> &failures);
 
     // Shows a message box owned by the window; returns when it is closed. An
     // empty caption stands for the program's name.
@@ -169,6 +188,9 @@ private:
     std::vector<Placed> layout_;
 
     ConversionSettings settings_{};
+    BatchOptions options_{};
+    // Set while the window closes without asking.
+    bool closing_without_asking_ = false;
     SourceListModel *source_list_;
     QAbstractItemView *list_view_ = nullptr;
     QComboBox *category_list_ = nullptr;

@@ -13,24 +13,54 @@
 #include "ui/main_window.h"
 #include "ui/source_list_model.h"
 
+namespace {
+
+// The Convert button's caption and tool tip while no batch runs, and while
+// one runs.
+const char convert_caption[] = "Convert";
+const char convert_tip[] = "Convert (Ctrl+Enter)";
+const char stop_caption[] = "Stop";
+const char stop_tip[] = "Stop the conversions (Ctrl+Enter)";
+
+}  // namespace
+
 void MainWindow::convert_command()
 {
+    if (runner_.running()) {
+        stop_command();
+        return;
+    }
     // Disabled before the worker starts, so that no second click can come
     // in between.
     convert_button_->setEnabled(false);
     ConvertRequest request{category_text().toStdString(), format_position(),
                            QFile::encodeName(output_folder_->text()).toStdString(),
-                           source_list_->batch_rows()};
+                           source_list_->batch_rows(), options_};
     const int file_count = static_cast<int>(request.rows.size());
     const ConvertOutcome outcome = runner_.start_batch(settings_, std::move(request));
+    convert_button_->setEnabled(true);
     if (outcome.started) {
+        show_convert_as(true);
         desktop_report_.begin(file_count);
         return;
     }
-    convert_button_->setEnabled(true);
     if (outcome.message)
         show_message_box(QString::fromLatin1(outcome.message),
                          outcome.caption ? QString::fromLatin1(outcome.caption) : QString());
+}
+
+void MainWindow::stop_command()
+{
+    // Enabled again, as Convert, when the batch has ended.
+    convert_button_->setEnabled(false);
+    runner_.request_stop();
+}
+
+void MainWindow::show_convert_as(bool stop)
+{
+    // Screen readers read the caption as the button's name.
+    convert_button_->setText(QString::fromLatin1(stop ? stop_caption : convert_caption));
+    convert_button_->setToolTip(QString::fromLatin1(stop ? stop_tip : convert_tip));
 }
 
 void MainWindow::stop_batch_for_closing()
@@ -77,13 +107,13 @@ void MainWindow::show_percent(int row_id, int percent)
     });
 }
 
-void MainWindow::end_row(int row_id, RowStatus status)
+void MainWindow::end_row(int row_id, const JobState &state)
 {
     // Posted behind the row's last percents, which it therefore overwrites.
-    post_call(messages_, [this, row_id, status] {
-        source_list_->end_conversion(row_id, row_status_text(status));
+    post_call(messages_, [this, row_id, state] {
+        source_list_->end_conversion(row_id, state);
         deselect_converted_row(row_id);
-        desktop_report_.end_row(row_id, status);
+        desktop_report_.end_row(row_id, state.status);
     });
 }
 
@@ -94,19 +124,24 @@ void MainWindow::show_message(const std::string &text)
     send_call(messages_, [this, text = QString::fromStdString(text)] { show_message_box(text, {}); });
 }
 
-void MainWindow::show_completion(const std::string &text, const std::string &output_folder)
+void MainWindow::show_completion(const std::string &text, const std::string &output_folder,
+                                 const std::vector<FailedFile> &failures)
 {
+    QList<CompletionDialog::Failure> failed;
+    for (const FailedFile &file : failures)
+        failed.append({QFile::decodeName(file.source_path.c_str()), QString::fromStdString(file.reason)});
     send_call(messages_, [this, text = QString::fromStdString(text),
-                          folder = QFile::decodeName(output_folder.c_str())] {
+                          folder = QFile::decodeName(output_folder.c_str()), failed] {
         // Told before the dialog, whose loop waits for the user.
         desktop_report_.completed(folder, QApplication::activeWindow() != nullptr);
-        run_completion_dialog(text, folder);
+        run_completion_dialog(text, folder, failed);
     });
 }
 
 void MainWindow::batch_finished()
 {
     post_call(messages_, [this] {
+        show_convert_as(false);
         convert_button_->setEnabled(true);
         desktop_report_.finished();
     });
@@ -130,9 +165,10 @@ void MainWindow::deselect_converted_row(int row_id)
                                          QItemSelectionModel::Deselect | QItemSelectionModel::Rows);
 }
 
-void MainWindow::run_completion_dialog(const QString &text, const QString &output_folder)
+void MainWindow::run_completion_dialog(const QString &text, const QString &output_folder,
+                                       const QList<CompletionDialog::Failure> &failures)
 {
-    CompletionDialog dialog(text, output_folder, this);
+    CompletionDialog dialog(text, output_folder, this, failures);
     completion_dialog_ = &dialog;
     dialog.exec();
 }

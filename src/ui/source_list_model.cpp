@@ -37,7 +37,12 @@ QVariant SourceListModel::data(const QModelIndex &index, int role) const
                : index.column() == duration_column ? row.duration
                                                    : row.progress;
     case Qt::ToolTipRole:
-        return file_name ? QVariant(row.path) : QVariant();
+        if (file_name)
+            return row.path;
+        // Why the file failed, in the engine's words or the worker's end.
+        if (index.column() == progress_column && row.state.status == JobStatus::failed)
+            return QString::fromStdString(row.state.reason);
+        return {};
     case Qt::DecorationRole:
         return file_name ? QVariant(row_image_) : QVariant();
     case Qt::TextAlignmentRole:
@@ -127,27 +132,37 @@ bool SourceListModel::begin_conversion(int id)
     const int row = row_of(id);
     if (row < 0)
         return false;
-    rows_[row].takes_percents = true;
+    // The cell keeps what it showed until the first percent.
+    rows_[row].state = JobState::running(0);
     return true;
 }
 
 void SourceListModel::show_percent(int id, int percent)
 {
     const int row = row_of(id);
-    if (row < 0 || !rows_[row].takes_percents)
+    if (row < 0 || rows_[row].state.status != JobStatus::running)
         return;
     // Shown as it comes, above 100 too: the engine's count may exceed the
     // packets counted beforehand.
-    set_cell(row, progress_column, &Row::progress, QStringLiteral("%1%").arg(percent));
+    rows_[row].state.percent = percent;
+    set_cell(row, progress_column, &Row::progress, QString::fromStdString(job_state_text(rows_[row].state)));
 }
 
-void SourceListModel::end_conversion(int id, const QString &status)
+void SourceListModel::end_conversion(int id, const JobState &state)
 {
     const int row = row_of(id);
     if (row < 0)
         return;
-    rows_[row].takes_percents = false;
-    set_cell(row, progress_column, &Row::progress, status);
+    rows_[row].state = state;
+    rows_[row].progress = QString::fromStdString(job_state_text(state));
+    // The tool tip changes with the text, or alone when it stays "Failed".
+    const QModelIndex cell = index(row, progress_column);
+    emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});
+}
+
+JobState SourceListModel::state_at(int row) const
+{
+    return row >= 0 && row < rows_.size() ? rows_[row].state : JobState{};
 }
 
 std::vector<BatchRow> SourceListModel::batch_rows() const

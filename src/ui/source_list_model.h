@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "jobs/batch_host.h"
+#include "jobs/job_state.h"
 
 class SourceListModel : public QAbstractTableModel {
     Q_OBJECT
@@ -54,8 +55,12 @@ public:
     // arrives for any other row, or after its final status, is dropped.
     void show_percent(int id, int percent);
 
-    // Writes the row's final status and stops it taking percents.
-    void end_conversion(int id, const QString &status);
+    // Writes the row's final state, job_state_text's, and stops it taking
+    // percents; a failed row's reason becomes its Progress cell's tool tip.
+    void end_conversion(int id, const JobState &state);
+
+    // How the row's file stands in the batch; waiting before its first.
+    JobState state_at(int row) const;
 
     // Every row now, in list order, as a batch takes them.
     std::vector<BatchRow> batch_rows() const;
@@ -66,7 +71,7 @@ private:
         QString path;
         QString duration;
         QString progress;
-        bool takes_percents = false;  // between begin_conversion and end_conversion
+        JobState state{};  // running from begin_conversion to end_conversion
     };
 
     void set_cell(int row, Column column, QString Row::*field, const QString &text);

@@ -3,16 +3,20 @@
 // end of a batch when the window closes under it.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QListWidget>
 #include <QPushButton>
+#include <QTest>
 #include <QTimer>
 #include <QUrl>
 
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -20,6 +24,7 @@
 
 #include "app/engine_host.h"
 #include "desktop_recorder.h"
+#include "jobs/conversions_at_once.h"
 #include "jobs/output_path.h"
 #include "media_probe.h"
 #include "platform/dialog_units.h"
@@ -39,11 +44,18 @@ namespace {
 
 // A WAV clip long enough that its conversion is still running when the
 // test acts on it.
-std::string long_wav_clip()
+std::string long_wav_clip(double seconds = 30.0)
 {
     AudioRecipe tone;
     tone.encoder = "pcm_s16le";
-    return make_clip({.file_name = "long-tone.wav", .duration = 30.0, .streams = {tone}});
+    return make_clip({.file_name = "long-tone.wav", .duration = seconds, .streams = {tone}});
+}
+
+// Long enough that two of its conversions side by side are still running
+// once the window has been told to stop or close, on a fast machine too.
+std::string very_long_wav_clip()
+{
+    return long_wav_clip(120.0);
 }
 
 // The completion dialog while it is shown, else null.
@@ -62,7 +74,17 @@ protected:
     {
         ensure_application();
         set_up_engine_host();
-        window = std::make_unique<MainWindow>();
+        open_window(std::string(QUORVANE_BIN_DIR) + "/quorvane-worker", 1);
+    }
+
+    // Opens the window anew with its batches in worker_program, at_once
+    // files at once, converting to MP3 into the test's folder.
+    void open_window(const std::string &worker_program, int at_once)
+    {
+        window.reset();
+        progress.clear();
+        window = std::make_unique<MainWindow>(nullptr, worker_program);
+        window->set_options({.conversions_at_once = at_once});
         window->show();
         find_control_as<QComboBox>(window.get(), MainWindow::category_list)->setCurrentIndex(1);
         ASSERT_EQ(find_control_as<QComboBox>(window.get(), MainWindow::format_list)->currentText(),
@@ -101,13 +123,35 @@ protected:
                 return;
             completion_texts.push_back(
                 find_control_as<QLabel>(dialog, CompletionDialog::outcome_text)->text().toStdString());
+            if (on_completion)
+                on_completion(*dialog);
             find_control_as<QPushButton>(dialog, answer)->click();
         });
         user.start(10);
         convert()->click();
-        EXPECT_FALSE(convert()->isEnabled()) << "Convert stays usable during the batch";
-        EXPECT_TRUE(process_events_until(
-            [&] { return !window->batch_running() && convert()->isEnabled(); }, 60s));
+        EXPECT_EQ(convert()->text(), "Stop") << "Convert is no Stop during the batch";
+        EXPECT_TRUE(process_events_until([&] { return batch_over(); }, 60s));
+    }
+
+    // Whether no batch runs and Convert is Convert again, usable.
+    bool batch_over()
+    {
+        return !window->batch_running() && convert()->isEnabled() && convert()->text() == "Convert";
+    }
+
+    // The rows whose Progress cell shows a percent now.
+    int rows_running() const
+    {
+        int running = 0;
+        for (const std::string &text : statuses())
+            running += !text.empty() && text.back() == '%';
+        return running;
+    }
+
+    QString tool_tip_at(int row) const
+    {
+        SourceListModel &rows = window->source_list();
+        return rows.data(rows.index(row, SourceListModel::progress_column), Qt::ToolTipRole).toString();
     }
 
     std::string output_file(const std::string &source, const char *suffix = "") const
@@ -129,6 +173,8 @@ protected:
     DesktopRecorder desktop;
     std::unique_ptr<MainWindow> window;
     std::vector<std::string> completion_texts;
+    // Looks at the completion dialog before convert_and_wait answers it.
+    std::function<void(CompletionDialog &)> on_completion;
     std::map<int, std::vector<std::string>> progress;  // every text each row's Progress cell showed
 };
 
@@ -246,7 +292,7 @@ TEST_F(Converting, RefusesAnEmptyListAndAnOutputFolderThatIsNoFolder)
             window->add_files({QString::fromStdString(clip_wav_pcm())});
         folder_field()->setText(QString::fromStdString(c.folder));
         convert()->click();
-        ASSERT_TRUE(process_events_until([&] { return convert()->isEnabled(); })) << c.name;
+        ASSERT_TRUE(process_events_until([&] { return batch_over(); })) << c.name;
         EXPECT_EQ(desktop.box_lines(), (std::vector<std::string>{c.message})) << c.name;
         if (c.with_rows) {
             EXPECT_EQ(statuses(), (std::vector<std::string>{""})) << c.name;
@@ -309,6 +355,9 @@ TEST_F(Converting, ClosingTheWindowEndsTheBatchAtOnce)
     const auto asked = std::chrono::steady_clock::now();
     window->close();
     EXPECT_LT(std::chrono::steady_clock::now() - asked, 2s);
+    EXPECT_EQ(desktop.questions,
+              (std::vector<std::string>{"Quorvane: Files are still being converted. Stop the conversions and "
+                                        "quit? [Stop and Quit|Keep Converting]"}));
     EXPECT_FALSE(window->batch_running());
     EXPECT_FALSE(window->isVisible());
     QCoreApplication::processEvents();
@@ -339,3 +388,152 @@ TEST_F(Converting, ClosingTheWindowUnderTheCompletionDialogEndsTheBatch)
 }
 
 }  // namespace
+
+// Two at once: two rows show their percents at the same moment, every clip
+// converts, and no file carries an output's final name before it is
+// complete: a file seen under it is the claim (empty) or the whole output.
+TEST_F(Converting, ConvertsTwoAtOnceAndShowsNoOutputBeforeItIsComplete)
+{
+    if (available_cores() < 2)
+        GTEST_SKIP() << "one core: the batch runs one at a time";
+    open_window(std::string(QUORVANE_BIN_DIR) + "/quorvane-worker", 2);
+    const std::string clip = long_wav_clip();
+    TemporaryFolder sources_folder;
+    std::vector<std::string> sources;
+    for (int i = 0; i < 4; ++i) {
+        sources.push_back(sources_folder.file("clip" + std::to_string(i) + ".wav"));
+        fs::copy_file(clip, sources.back());
+    }
+    QStringList paths;
+    for (const std::string &source : sources)
+        paths << QString::fromStdString(source);
+    window->add_files(paths);
+
+    int most_running = 0;
+    std::map<std::string, uintmax_t> first_seen;  // size of each final name when first seen filled
+    const auto look = [&] {
+        most_running = std::max(most_running, rows_running());
+        for (const std::string &source : sources) {
+            std::error_code error;
+            const uintmax_t size = fs::file_size(output_file(source), error);
+            if (!error && size > 0 && !first_seen.count(source))
+                first_seen[source] = size;
+        }
+    };
+    QObject::connect(&window->source_list(), &QAbstractItemModel::dataChanged, window.get(), look);
+    QTimer watcher;
+    QObject::connect(&watcher, &QTimer::timeout, look);
+    watcher.start(2);
+    convert_and_wait(CompletionDialog::close_button);
+
+    EXPECT_EQ(most_running, 2);
+    EXPECT_EQ(statuses(), (std::vector<std::string>(4, "Done")));
+    EXPECT_EQ(completion_texts,
+              (std::vector<std::string>{"Congratulations! All your video/audio conversions are complete!"}));
+    for (const std::string &source : sources) {
+        EXPECT_EQ(first_seen[source], fs::file_size(output_file(source)))
+            << source << ": its output showed under its final name before it was complete";
+        EXPECT_TRUE(probe_media(output_file(source)).opened());
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(output.path()), fs::directory_iterator()), 4)
+        << "a part file or a claim stayed";
+}
+
+// A worker that crashes on one file fails that row alone, with the reason
+// in its tool tip and in the completion dialog; the other files convert.
+TEST_F(Converting, AWorkerThatCrashesFailsItsRowWithTheReasonAndTheOthersConvert)
+{
+    open_window(std::string(QUORVANE_BIN_DIR) + "/quorvane_crashing_worker", 2);
+    TemporaryFolder sources_folder;
+    const std::string crashing = sources_folder.file("crash-here.wav");
+    fs::copy_file(clip_wav_pcm(), crashing);
+    const std::string garbage = write_garbage_file("unreadable.wav");
+    const std::vector<std::string> sources = {clip_wav_pcm(), crashing, garbage, clip_flac()};
+    QStringList paths;
+    for (const std::string &source : sources)
+        paths << QString::fromStdString(source);
+    window->add_files(paths);
+
+    QStringList listed;  // the completion dialog's failed files
+    on_completion = [&](CompletionDialog &dialog) {
+        auto *list = find_control_as<QListWidget>(&dialog, CompletionDialog::failure_list);
+        for (int row = 0; list && row < list->count(); ++row)
+            listed << list->item(row)->text();
+    };
+    convert_and_wait(CompletionDialog::close_button);
+
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Done", "Failed", "Failed", "Done"}));
+    EXPECT_TRUE(tool_tip_at(0).isEmpty());
+    EXPECT_TRUE(tool_tip_at(1).contains("ended unexpectedly (signal 11")) << tool_tip_at(1).toStdString();
+    EXPECT_FALSE(tool_tip_at(2).isEmpty()) << "no reason for the unreadable file";
+    EXPECT_EQ(completion_texts, (std::vector<std::string>{"2 of 4 conversions failed."}));
+    ASSERT_EQ(listed.size(), 2) << listed.join(" / ").toStdString();
+    listed.sort();
+    EXPECT_EQ(listed[0], "crash-here.wav: " + tool_tip_at(1));
+    EXPECT_EQ(listed[1], "unreadable.wav: " + tool_tip_at(2));
+    EXPECT_TRUE(fs::exists(output_file(sources[0])));
+    EXPECT_TRUE(fs::exists(output_file(sources[3])));
+    EXPECT_FALSE(fs::exists(output_file(crashing))) << "the crashed file left its claim";
+}
+
+// Stop, the Convert button while a batch runs, ends both running files
+// within a second: their rows read "Stopped", the waiting row starts not,
+// nothing of them is left and no completion dialog follows.
+TEST_F(Converting, StopEndsTheRunningFilesAtOnceAndLeavesNothing)
+{
+    if (available_cores() < 2)
+        GTEST_SKIP() << "one core: the batch runs one at a time";
+    open_window(std::string(QUORVANE_BIN_DIR) + "/quorvane-worker", 2);
+    const std::string clip = very_long_wav_clip();
+    window->add_files({QString::fromStdString(clip), QString::fromStdString(clip), QString::fromStdString(clip)});
+    convert()->click();
+    ASSERT_EQ(convert()->text(), "Stop");
+    QAccessibleInterface *heard = QAccessible::queryAccessibleInterface(convert());
+    EXPECT_EQ(heard->text(QAccessible::Name), "Stop") << "screen readers hear another name";
+    EXPECT_EQ(heard->text(QAccessible::Description), "Stop the conversions (Ctrl+Enter)");
+    ASSERT_TRUE(process_events_until([&] { return rows_running() == 2; }, 60s));
+
+    const auto stopped = std::chrono::steady_clock::now();
+    QTest::keyClick(window.get(), Qt::Key_Return, Qt::ControlModifier);
+    ASSERT_TRUE(process_events_until([&] { return batch_over(); }, 5s));
+    EXPECT_LT(std::chrono::steady_clock::now() - stopped, 1s);
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Stopped", "Stopped", ""}));
+    EXPECT_TRUE(fs::is_empty(output.path())) << "a stopped file left its part file or its claim";
+    QTest::qWait(100);
+    EXPECT_EQ(shown_completion_dialog(), nullptr);
+    EXPECT_TRUE(completion_texts.empty());
+}
+
+// During a batch Escape and Enter leave the window open, and closing asks:
+// keeping converting leaves the window and the batch to go on to its end.
+TEST_F(Converting, ClosingDuringABatchAsksAndKeepingConvertingGoesOn)
+{
+    const std::string clip = very_long_wav_clip();
+    window->add_files({QString::fromStdString(clip), QString::fromStdString(clip_wav_pcm())});
+    desktop.question_answer = 1;  // "Keep Converting"
+    convert()->click();
+    ASSERT_TRUE(process_events_until([&] { return rows_running() == 1; }, 60s));
+
+    for (Qt::Key key : {Qt::Key_Escape, Qt::Key_Return, Qt::Key_Enter})
+        QTest::keyClick(window.get(), key);
+    EXPECT_TRUE(desktop.questions.empty()) << "Escape or Enter tried to close the window";
+    window->close();
+    EXPECT_EQ(desktop.questions.size(), 1u);
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_TRUE(window->batch_running());
+
+    QTimer user;
+    QObject::connect(&user, &QTimer::timeout, [&] {
+        if (CompletionDialog *dialog = shown_completion_dialog())
+            find_control_as<QPushButton>(dialog, CompletionDialog::close_button)->click();
+    });
+    user.start(10);
+    ASSERT_TRUE(process_events_until([&] { return batch_over(); }, 60s));
+    EXPECT_EQ(statuses(), (std::vector<std::string>{"Done", "Done"}));
+    EXPECT_TRUE(window->isVisible());
+
+    // With no batch running, closing asks nothing.
+    window->close();
+    EXPECT_EQ(desktop.questions.size(), 1u);
+    EXPECT_FALSE(window->isVisible());
+}

@@ -164,7 +164,7 @@ TEST(ProgramEnd, StopsTheBatchAndExitsAtOnceWhenClosedOrSignalled)
         if (way.signal)
             kill(program.pid(), way.signal);
         else
-            ASSERT_TRUE(program.wait_for_line("closing", 10s)) << way.name;
+            ASSERT_TRUE(program.wait_for_line("asked", 10s)) << way.name << ": closing did not ask";
         const auto asked = Clock::now();
         EXPECT_EQ(program.wait_for_exit(10s), 0) << way.name;
         EXPECT_LT(Clock::now() - asked, 2s) << way.name;
@@ -173,6 +173,9 @@ TEST(ProgramEnd, StopsTheBatchAndExitsAtOnceWhenClosedOrSignalled)
             << way.name;
         EXPECT_FALSE(fs::exists(output + "/" + output_base_name(waiting) + ".mp3"))
             << way.name << ": the batch went on after the end";
+        if (way.signal) {
+            EXPECT_FALSE(program.wait_for_line("asked", 0ms)) << way.name << ": a signal asked before quitting";
+        }
     }
 }
 

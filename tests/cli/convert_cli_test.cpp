@@ -127,6 +127,19 @@ TEST(ConvertProgram, ConvertsAFolderToMp3AndToMp4TwoFilesAtOnce)
     }
 }
 
+// An output takes its source's modification time, unless --no-keep-date.
+TEST(ConvertProgram, KeepsTheSourcesDateUnlessToldNotTo)
+{
+    TemporaryFolder folder;
+    copy_clip(folder, clip_wav_pcm(), "old.wav");
+    const fs::file_time_type old_time = fs::last_write_time(folder.file("old.wav")) - std::chrono::hours(24 * 365 * 5);
+    fs::last_write_time(folder.file("old.wav"), old_time);
+    ASSERT_EQ(run_convert_in(folder.path(), {"-c", "Audio", "old.wav"}).status, 0);
+    ASSERT_EQ(run_convert_in(folder.path(), {"-c", "Audio", "--no-keep-date", "old.wav"}).status, 0);
+    EXPECT_EQ(fs::last_write_time(folder.file("old.mp3")), old_time);
+    EXPECT_GT(fs::last_write_time(folder.file("old_0.mp3")), old_time + std::chrono::hours(24 * 365 * 4));
+}
+
 // Outputs never replace a file: a second run numbers its outputs, and two
 // sources of one base name converted at the same time get two names, in one
 // program or in two.

@@ -54,6 +54,26 @@ TEST(ConvertOptions, DefaultsToTheFirstVideoFormatInTheWorkingFolderAndAutomatic
     EXPECT_EQ(parsed.options.jobs, automatic_jobs);
     EXPECT_THAT(parsed.options.files, ElementsAre("clip.avi"));
     EXPECT_EQ(parse({"-j", "4", "-j", "auto", "clip.avi"}).options.jobs, automatic_jobs);
+    EXPECT_TRUE(parsed.options.keep_date);
+}
+
+// The date is kept unless asked otherwise; the last word counts.
+TEST(ConvertOptions, KeepsTheSourcesDateUnlessToldNotTo)
+{
+    struct Case {
+        std::vector<std::string> words;
+        bool keep_date;
+    } cases[] = {
+        {{"--keep-date", "a.wav"}, true},
+        {{"--no-keep-date", "a.wav"}, false},
+        {{"--no-keep-date", "--keep-date", "a.wav"}, true},
+        {{"--keep-date", "a.wav", "--no-keep-date"}, false},
+    };
+    for (const Case &c : cases) {
+        const ParsedOptions parsed = parse(c.words);
+        ASSERT_EQ(parsed.error, "") << testing::PrintToString(c.words);
+        EXPECT_EQ(parsed.options.keep_date, c.keep_date) << testing::PrintToString(c.words);
+    }
 }
 
 TEST(ConvertOptions, FilesMayStandAmongTheOptionsAndAfterADoubleDash)

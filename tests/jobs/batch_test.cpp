@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <chrono>
 #include <condition_variable>
 #include <cstring>
@@ -13,6 +15,8 @@
 #include <vector>
 
 #include "jobs/batch.h"
+#include "jobs/conversions_at_once.h"
+#include "jobs/output_path.h"
 #include "media_probe.h"
 #include "profiles/profile_catalogue.h"
 #include "temporary_folder.h"
@@ -32,6 +36,8 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         const bool present = !removed_.count(row_id);
         events_.push_back((present ? "begin " : "skip ") + std::to_string(row_id));
+        if (row_id == remove_when_beginning.first)
+            removed_.insert(remove_when_beginning.second);
         return present;
     }
     std::optional<ConversionSettings> current_settings() override
@@ -45,16 +51,20 @@ public:
         ++percents_;
         changed_.notify_all();
     }
-    void end_row(int row_id, RowStatus status) override
+    void end_row(int row_id, const JobState &state) override
     {
-        record("end " + std::to_string(row_id) + " " + row_status_text(status));
+        record("end " + std::to_string(row_id) + " " + job_state_text(state));
+        if (state.status == JobStatus::failed && state.reason.empty())
+            record("no reason for " + std::to_string(row_id));
     }
     void show_message(const std::string &text) override { record("message " + text); }
-    void show_completion(const std::string &text, const std::string &output_folder) override
+    void show_completion(const std::string &text, const std::string &output_folder,
+                         const std::vector<FailedFile> &failures) override
     {
         record("completion " + text);
         std::lock_guard<std::mutex> lock(mutex_);
         completion_folder_ = output_folder;
+        completion_failures_ = failures;
     }
     void batch_finished() override
     {
@@ -91,8 +101,15 @@ public:
         std::lock_guard<std::mutex> lock(mutex_);
         return completion_folder_;
     }
+    std::vector<FailedFile> completion_failures()
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        return completion_failures_;
+    }
 
     ConversionSettings settings{};  // the window's record
+    // When the first row begins, the second is removed from the list.
+    std::pair<int, int> remove_when_beginning{-1, -1};
 
 private:
     void record(const std::string &event)
@@ -106,13 +123,29 @@ private:
     Events events_;
     std::set<int> removed_;
     std::string completion_folder_;
+    std::vector<FailedFile> completion_failures_;
     bool finished_ = false;
     int percents_ = 0;
 };
 
-ConvertRequest mp3_request(const std::string &folder, std::vector<BatchRow> rows)
+// To MP3, at_once files at once (one by default, which keeps the calls in order).
+ConvertRequest mp3_request(const std::string &folder, std::vector<BatchRow> rows, int at_once = 1)
 {
-    return {"Audio", 0, folder, std::move(rows)};
+    return {"Audio", 0, folder, std::move(rows), {.conversions_at_once = at_once}};
+}
+
+// Whether events holds first before second.
+bool comes_before(const Events &events, const std::string &first, const std::string &second)
+{
+    const auto one = std::find(events.begin(), events.end(), first);
+    return one != events.end() && std::find(one, events.end(), second) != events.end();
+}
+
+std::string long_wav(double seconds = 30.0)
+{
+    return make_clip({.file_name = "long-tone.wav",
+                      .duration = seconds,
+                      .streams = {AudioRecipe{.encoder = "pcm_s16le"}}});
 }
 
 ConversionSettings first_preset(const char *category, const char *format_key, const char *container)
@@ -134,42 +167,6 @@ void expect_same_settings(const ConversionSettings &actual, const ConversionSett
     EXPECT_EQ(actual.channel_layout, expected.channel_layout);
     EXPECT_EQ(actual.valid, 0);
 }
-
-// A conversion that lasts until its stop token is set, polled as the engine
-// polls it.
-class StoppableConversion {
-public:
-    // Whether it was stopped.
-    bool convert(const std::string &source, const std::atomic<bool> &stop)
-    {
-        {
-            std::lock_guard<std::mutex> lock(mutex_);
-            started_.push_back(source);
-            changed_.notify_all();
-        }
-        for (auto end = std::chrono::steady_clock::now() + 5s; std::chrono::steady_clock::now() < end;) {
-            if (stop)
-                return true;
-            std::this_thread::sleep_for(10ms);
-        }
-        return false;
-    }
-    void wait_until_started()
-    {
-        std::unique_lock<std::mutex> lock(mutex_);
-        changed_.wait_for(lock, 5s, [this] { return !started_.empty(); });
-    }
-    std::vector<std::string> started()
-    {
-        std::lock_guard<std::mutex> lock(mutex_);
-        return started_;
-    }
-
-private:
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    std::vector<std::string> started_;
-};
 
 }  // namespace
 
@@ -193,7 +190,7 @@ TEST(SettleSettings, AppliesTheFirstPresetAtEveryConvertUnlessTheDialogFixedThem
     ASSERT_STRNE(preset.audio_codec, "") << "the MP3 profiles hold no preset";
 
     RecordingHost host;
-    BatchRunner runner(host, [](auto &&...) { return JobState::ended(JobStatus::done); });
+    BatchRunner runner(host);
     TemporaryFolder output;
     const ConvertRequest empty_list = mp3_request(output.path(), {});
 
@@ -248,6 +245,11 @@ TEST(Batch, ConvertsEveryRowInOrderAndReportsTheFailedOnes)
                           "begin 3", "end 3 Failed", "begin 4", "end 4 Failed",
                           "completion 2 of 5 conversions failed.", "finished"}));
         EXPECT_EQ(host.completion_folder(), output.path());
+        const std::vector<FailedFile> failures = host.completion_failures();
+        ASSERT_EQ(failures.size(), 2u);
+        EXPECT_EQ(failures[0].source_path, sources[3]);
+        EXPECT_EQ(failures[1].source_path, sources[4]);
+        EXPECT_NE(failures[1].reason.find("not a regular file"), std::string::npos) << failures[1].reason;
         for (size_t i = 0; i < 3; ++i) {
             const std::string stem = std::filesystem::path(sources[i]).stem().string();
             const ProbedFile converted = probe_media(output.path() + "/" + stem + suffix + ".mp3");
@@ -264,13 +266,11 @@ TEST(Batch, RefusesAnOutputFolderThatIsNoFolder)
     const std::string source = folder.write("clip.wav", "data");
     for (const std::string &output : {folder.path() + "/missing", source}) {
         RecordingHost host;
-        bool converted = false;
-        BatchRunner runner(host, [&](auto &&...) { return converted = true, JobState::ended(JobStatus::done); });
+        BatchRunner runner(host);
         ASSERT_TRUE(runner.start_batch(host.settings, mp3_request(output, {{0, source}})).started);
         ASSERT_TRUE(host.wait_until_finished(10s));
         EXPECT_EQ(host.events(), (Events{"message Please specify a valid output folder!", "finished"}))
             << output;
-        EXPECT_FALSE(converted);
     }
 }
 
@@ -278,79 +278,139 @@ TEST(Batch, SkipsARowRemovedDuringTheBatchAndKeepsEveryStatusOnItsOwnRow)
 {
     TemporaryFolder folder;
     std::vector<BatchRow> rows;
-    for (int id : {10, 11, 12, 13})
-        rows.push_back({id, folder.write("clip" + std::to_string(id) + ".wav", "data")});
+    for (int id : {10, 11, 12})
+        rows.push_back({id, folder.file("clip" + std::to_string(id) + ".wav")});
+    for (int i = 0; i < 3; ++i)
+        std::filesystem::copy_file(clip_wav_pcm(), rows[i].source_path);
+    rows.push_back({13, folder.write("clip13.wav", "data")});
     const std::string output = folder.path() + "/out";
     std::filesystem::create_directory(output);
 
     RecordingHost host;
-    std::vector<std::string> conversions;  // sources, with the folder and extension of their outputs
-    BatchRunner runner(host, [&](const ConversionJob &job, const auto &) {
-        conversions.push_back(job.source + " -> " + job.output_folder + " " + job.container);
-        if (conversions.size() == 2)
-            host.remove_row(12);
-        return conversions.size() == 3 ? JobState::failed("no reason") : JobState::ended(JobStatus::done);
-    });
+    host.remove_when_beginning = {11, 12};
+    BatchRunner runner(host);
     ASSERT_TRUE(runner.start_batch(host.settings, mp3_request(output, rows)).started);
-    ASSERT_TRUE(host.wait_until_finished(10s));
+    ASSERT_TRUE(host.wait_until_finished(60s));
 
     EXPECT_EQ(host.events(), (Events{"begin 10", "end 10 Done", "begin 11", "end 11 Done", "skip 12",
                                      "begin 13", "end 13 Failed",
                                      "completion 1 of 3 conversions failed.", "finished"}));
-    EXPECT_EQ(conversions, (std::vector<std::string>{rows[0].source_path + " -> " + output + " mp3",
-                                                     rows[1].source_path + " -> " + output + " mp3",
-                                                     rows[3].source_path + " -> " + output + " mp3"}));
+    for (int id : {10, 11})
+        EXPECT_TRUE(std::filesystem::exists(output + "/clip" + std::to_string(id) + ".mp3")) << id;
+    EXPECT_FALSE(std::filesystem::exists(output + "/clip12.mp3")) << "a removed row was converted";
 }
 
-TEST(Batch, RunsOneAtATimeAndStopEndsTheFileInProgressAndSkipsTheRest)
+// Two at once: the second row begins before the first ends, every file
+// converts, and the completion dialog follows the last end.
+TEST(Batch, ConvertsSeveralFilesAtOnce)
 {
-    TemporaryFolder folder;
-    std::vector<BatchRow> rows;
-    for (int id : {0, 1, 2})
-        rows.push_back({id, folder.write("clip" + std::to_string(id) + ".wav", "data")});
-
-    RecordingHost host;
-    StoppableConversion conversion;
-    BatchRunner runner(host, [&](const ConversionJob &job, const auto &) {
-        return conversion.convert(job.source, *job.stop) ? JobState::ended(JobStatus::stopped)
-                                                         : JobState::ended(JobStatus::done);
-    });
-    ASSERT_TRUE(runner.start_batch(host.settings, mp3_request(folder.path(), rows)).started);
-
-    conversion.wait_until_started();
-    ConversionSettings from_dialog{};
-    from_dialog.valid = 1;
-    const ConvertOutcome second = runner.start_batch(from_dialog, mp3_request(folder.path(), rows));
-    EXPECT_FALSE(second.started);
-    EXPECT_EQ(second.message, nullptr);
-    EXPECT_EQ(from_dialog.valid, 1) << "a refused Convert settled the settings";
-
-    const auto stop_began = std::chrono::steady_clock::now();
-    runner.stop();
-    const auto stop_took = std::chrono::steady_clock::now() - stop_began;
-
-    EXPECT_LT(stop_took, 2s);
-    EXPECT_FALSE(runner.running());
-    EXPECT_EQ(conversion.started(), std::vector<std::string>{rows[0].source_path});
-    EXPECT_EQ(host.events(), (Events{"begin 0", "end 0 Failed", "finished"}));
-}
-
-TEST(Batch, StopEndsARealConversionSoonAndLeavesNothing)
-{
-    const std::string source = make_clip({.file_name = "half-a-minute.wav",
-                                          .duration = 30.0,
-                                          .streams = {AudioRecipe{.encoder = "pcm_s16le"}}});
+    const std::string source = long_wav();
     TemporaryFolder output;
+    std::vector<BatchRow> rows;
+    for (int id = 0; id < 3; ++id)
+        rows.push_back({id, source});
     RecordingHost host;
     BatchRunner runner(host);
-    ConvertRequest request = mp3_request(output.path(), {{0, source}, {1, source}, {2, source}});
-    ASSERT_TRUE(runner.start_batch(host.settings, request).started);
+    ASSERT_TRUE(runner.start_batch(host.settings, mp3_request(output.path(), rows, 2)).started);
+    EXPECT_EQ(runner.conversions_at_once(), std::min(2, available_cores()));
+    ASSERT_TRUE(host.wait_until_finished(120s));
 
-    ASSERT_TRUE(host.wait_for_first_percent(60s)) << "the conversion never began";
-    const auto stop_began = std::chrono::steady_clock::now();
-    runner.stop();
-    EXPECT_LT(std::chrono::steady_clock::now() - stop_began, 2s);
+    const Events events = host.events();
+    if (available_cores() >= 2) {
+        EXPECT_TRUE(comes_before(events, "begin 1", "end 0 Done")) << testing::PrintToString(events);
+    }
+    for (const char *end : {"end 0 Done", "end 1 Done", "end 2 Done"})
+        EXPECT_TRUE(comes_before(events, end, "completion Congratulations! All your video/audio conversions are complete!"))
+            << end << " in " << testing::PrintToString(events);
+    const std::string stem = output_base_name(source);
+    for (const char *suffix : {"", "_0", "_1"})
+        EXPECT_TRUE(std::filesystem::exists(output.file(stem + suffix + ".mp3"))) << stem << suffix;
+}
 
-    EXPECT_EQ(host.events(), (Events{"begin 0", "end 0 Failed", "finished"}));
-    EXPECT_TRUE(std::filesystem::is_empty(output.path())) << "a part file or the claim stayed";
+// Stop (the window's Stop button) and stop (its closing) both end the
+// running files within a second as stopped, start no other, show no
+// completion dialog and leave nothing in the folder.
+TEST(Batch, StopEndsTheRunningFilesSoonAndLeavesNothing)
+{
+    // Long enough that both files still run when the stop comes, on a fast machine too.
+    const std::string source = long_wav(120.0);
+    for (const bool closing : {false, true}) {
+        SCOPED_TRACE(closing ? "closing" : "Stop");
+        TemporaryFolder output;
+        RecordingHost host;
+        BatchRunner runner(host);
+        const ConvertRequest request = mp3_request(output.path(), {{0, source}, {1, source}, {2, source}}, 2);
+        ASSERT_TRUE(runner.start_batch(host.settings, request).started);
+        ASSERT_TRUE(host.wait_for_first_percent(60s)) << "the conversion never began";
+
+        ConversionSettings from_dialog{};
+        from_dialog.valid = 1;
+        const ConvertOutcome second = runner.start_batch(from_dialog, request);
+        EXPECT_FALSE(second.started);
+        EXPECT_EQ(second.message, nullptr);
+        EXPECT_EQ(from_dialog.valid, 1) << "a refused Convert settled the settings";
+
+        const auto stop_began = std::chrono::steady_clock::now();
+        if (closing) {
+            runner.stop();
+        } else {
+            runner.request_stop();
+            ASSERT_TRUE(host.wait_until_finished(10s));
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - stop_began, 1500ms);
+        EXPECT_FALSE(runner.running());
+
+        Events events = host.events();
+        std::sort(events.begin(), events.end());
+        const int at_once = runner.conversions_at_once();
+        Events expected = at_once == 2 ? Events{"begin 0", "begin 1", "end 0 Stopped", "end 1 Stopped", "finished"}
+                                       : Events{"begin 0", "end 0 Stopped", "finished"};
+        EXPECT_EQ(events, expected);
+        EXPECT_TRUE(std::filesystem::is_empty(output.path())) << "a part file or the claim stayed";
+    }
+}
+
+// An output takes its source's modification time unless the batch's
+// options say otherwise.
+TEST(Batch, KeepsTheSourcesDateWhenAsked)
+{
+    TemporaryFolder folder;
+    const std::string source = folder.file("old.wav");
+    std::filesystem::copy_file(clip_wav_pcm(), source);
+    const struct timespec old_times[2] = {{978307200, 0}, {978307200, 123456789}};  // 2001-01-01
+    ASSERT_EQ(utimensat(AT_FDCWD, source.c_str(), old_times, 0), 0);
+    for (const bool keep : {true, false}) {
+        SCOPED_TRACE(keep ? "kept" : "not kept");
+        TemporaryFolder output;
+        RecordingHost host;
+        BatchRunner runner(host);
+        ConvertRequest request = mp3_request(output.path(), {{0, source}});
+        request.options.keep_date = keep;
+        ASSERT_TRUE(runner.start_batch(host.settings, request).started);
+        ASSERT_TRUE(host.wait_until_finished(60s));
+        struct stat converted;
+        ASSERT_EQ(stat(output.file("old.mp3").c_str(), &converted), 0);
+        EXPECT_EQ(converted.st_mtim.tv_sec == old_times[1].tv_sec, keep) << converted.st_mtim.tv_sec;
+        if (keep) {
+            EXPECT_EQ(converted.st_mtim.tv_nsec, old_times[1].tv_nsec);
+        }
+    }
+}
+
+TEST(BatchConversionsAtOnce, TakesTheOptionsNumberUpToTheCoresOrTheAutomaticRule)
+{
+    ConversionSettings audio{};
+    set_text(audio.audio_codec, "libmp3lame");
+    struct Case {
+        int chosen, cores, expected;
+    } cases[] = {
+        {automatic_conversions, 4, automatic_conversions_at_once(audio, 4)},
+        {1, 4, 1},
+        {3, 4, 3},
+        {8, 4, 4},
+        {2, 0, 1},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(batch_conversions_at_once({.conversions_at_once = c.chosen}, audio, c.cores), c.expected)
+            << c.chosen << " on " << c.cores << " cores";
 }

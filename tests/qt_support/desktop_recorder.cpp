@@ -13,12 +13,22 @@ DesktopRecorder::DesktopRecorder()
     });
     set_message_box_recorder(
         [this](QWidget *, const QString &text, const QString &caption) { boxes.push_back({text, caption}); });
+    set_question_box_recorder([this](QWidget *, const QString &question, const QStringList &choices,
+                                     const QString &caption) {
+        questions.push_back(
+            (caption + QStringLiteral(": ") + question + QStringLiteral(" [") + choices.join(u'|') + u']')
+                .toStdString());
+        if (on_question)
+            on_question();
+        return question_answer;
+    });
 }
 
 DesktopRecorder::~DesktopRecorder()
 {
     set_shell_opener({});
     set_message_box_recorder({});
+    set_question_box_recorder({});
 }
 
 std::vector<std::string> DesktopRecorder::box_lines() const

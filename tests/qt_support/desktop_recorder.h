@@ -29,6 +29,13 @@ public:
 
     std::vector<QUrl> opened;
     std::vector<RecordedBox> boxes;
+    // The questions asked, each as "caption: question [choice|choice]".
+    std::vector<std::string> questions;
+    // The position of the choice every question is answered with.
+    int question_answer = 0;
+    // Called with each question as it is asked, for a test that looks at
+    // the program at that moment.
+    std::function<void()> on_question;
     // What the recorded opener answers: whether the desktop opened it.
     bool opener_answer = true;
     // Called with each target as it is opened, for a test that looks at the

@@ -219,6 +219,7 @@ TEST(ScreenReader, ReadsTheMainWindowWithItsControlsFieldsAndFileTable)
         "text \"Save to\"",
         "push button \"Choose the output folder\"",
         "push button \"Convert\"",
+        "push button \"Options\"",
         "column header \"File Name\"",
         "column header \"Duration\"",
         "column header \"Progress\"",

@@ -8,6 +8,7 @@
 #include <QAbstractItemView>
 #include <QApplication>
 #include <QDir>
+#include <QPushButton>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -30,6 +31,8 @@
 #include "ui/about_dialog.h"
 #include "ui/completion_dialog.h"
 #include "ui/main_window.h"
+#include "ui/options_dialog.h"
+#include "ui/question_dialog.h"
 #include "ui/settings_dialog.h"
 #include "ui/source_list_model.h"
 
@@ -213,17 +216,23 @@ QStringList make_listed_files()
     return paths;
 }
 
-// The list as it looks in the middle of a batch: the first done files done,
-// the next converting, the rest waiting.
+// The list as it looks in the middle of a batch of two at once: the first
+// done files done, the next two converting, the rest waiting, and Convert
+// reading Stop.
 void show_batch_in_progress(MainWindow &window, int done = 1)
 {
     SourceListModel &rows = window.source_list();
     for (int row = 0; row < done; ++row) {
         rows.begin_conversion(rows.id_at(row));
-        rows.end_conversion(rows.id_at(row), QStringLiteral("Done"));
+        rows.end_conversion(rows.id_at(row), JobState::ended(JobStatus::done));
     }
     rows.begin_conversion(rows.id_at(done));
     rows.show_percent(rows.id_at(done), 45);
+    if (done + 1 < rows.rowCount()) {
+        rows.begin_conversion(rows.id_at(done + 1));
+        rows.show_percent(rows.id_at(done + 1), 12);
+    }
+    find_control_as<QPushButton>(&window, MainWindow::convert_button)->setText(QStringLiteral("Stop"));
     auto *list = find_control_as<QAbstractItemView>(&window, MainWindow::source_list_view);
     list->selectionModel()->setCurrentIndex(rows.index(done, 0), QItemSelectionModel::Select |
                                                                       QItemSelectionModel::Rows);
@@ -267,6 +276,17 @@ int main(int argc, char **argv)
         QStringLiteral("Congratulations! All your video/audio conversions are complete!"),
         QString::fromLatin1(media_folder));
     saved = save_screenshot(completion, folder, QStringLiteral("completion_dialog")) && saved;
+    CompletionDialog failures(
+        QStringLiteral("2 of 10 conversions failed."), QString::fromLatin1(media_folder), nullptr,
+        {{files.value(1), QStringLiteral("Invalid data found when processing input")},
+         {files.value(4), QStringLiteral("the conversion process ended unexpectedly (signal 11, Segmentation fault)")}});
+    saved = save_screenshot(failures, folder, QStringLiteral("completion_dialog_failures")) && saved;
+    QuestionDialog question(QStringLiteral("Files are still being converted. Stop the conversions and quit?"),
+                            {QStringLiteral("Stop and Quit"), QStringLiteral("Keep Converting")},
+                            QStringLiteral("Quorvane"));
+    saved = save_screenshot(question, folder, QStringLiteral("question_dialog")) && saved;
+    OptionsDialog options({}, 4);
+    saved = save_screenshot(options, folder, QStringLiteral("options_dialog")) && saved;
     // A real format's presets, as a user opening Advanced for MP4 sees them.
     SettingsDialog settings_dialog("Video", "mp4", "mp4");
     saved = save_screenshot(settings_dialog, folder, QStringLiteral("settings_dialog")) && saved;

@@ -136,6 +136,7 @@ TEST_F(MainWindowAccessibility, NamesEveryControlByItsCaptionLabelOrPurpose)
                                             {QAccessible::EditableText, "Save to"},
                                             {QAccessible::PushButton, "Choose the output folder"},
                                             {QAccessible::PushButton, "Convert"},
+                                            {QAccessible::PushButton, "Options"},
                                         });
     EXPECT_EQ(control(MainWindow::category_list)->text(QAccessible::Value), "Video");
     EXPECT_EQ(control(MainWindow::format_list)->text(QAccessible::Value), "MPEG-4 Video Files (*.mp4)");
@@ -171,7 +172,7 @@ TEST_F(MainWindowAccessibility, ReadsTheFileListAsATableOfFileDurationAndStatus)
     rows.append_source("/video/Holiday.mp4", "00:01:35");
     rows.append_source("/music/Podcast.mp3", "00:03:25");
     rows.begin_conversion(rows.id_at(0));
-    rows.end_conversion(rows.id_at(0), "Done");
+    rows.end_conversion(rows.id_at(0), JobState::ended(JobStatus::done));
     rows.begin_conversion(rows.id_at(1));
     rows.show_percent(rows.id_at(1), 45);
 

@@ -76,9 +76,9 @@ TEST_F(BatchOnThePrivateBus, ShowsTheOverallProgressAndHidesItAtTheEnd)
     BatchDesktopReport report(program_side);
     report.begin(4);
     report.show_percent(7, 50);
-    report.end_row(7, RowStatus::done);
+    report.end_row(7, JobStatus::done);
     report.show_percent(8, 106);  // past the end of a file estimated short
-    report.end_row(8, RowStatus::failed);  // the same share: not sent again
+    report.end_row(8, JobStatus::failed);  // the same share: not sent again
     report.show_percent(9, 20);
     report.finished();
     report.show_percent(9, 40);  // after the batch: no bar again
@@ -96,16 +96,16 @@ TEST_F(BatchOnThePrivateBus, NotifiesOnlyWhenTheProgramIsNotActive)
     BatchDesktopReport report(program_side);
 
     report.begin(1);
-    report.end_row(1, RowStatus::done);
+    report.end_row(1, JobStatus::done);
     report.completed(output.path(), true);
     report.finished();
     process_events_until([] { return false; }, 200ms);
     EXPECT_TRUE(service.calls.empty());
 
     report.begin(3);
-    report.end_row(1, RowStatus::done);
-    report.end_row(2, RowStatus::failed);
-    report.end_row(3, RowStatus::done);
+    report.end_row(1, JobStatus::done);
+    report.end_row(2, JobStatus::failed);
+    report.end_row(3, JobStatus::done);
     report.completed(output.path(), false);
     ASSERT_TRUE(process_events_until([&] { return !service.calls.empty(); }, 5s));
     EXPECT_EQ(service.calls.front().body, "2 files converted, 1 failed");

@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QLabel>
+#include <QListWidget>
+#include <QScrollBar>
 #include <QPushButton>
 #include <QTest>
 #include <QUrl>
@@ -33,6 +35,39 @@ TEST(CompletionDialog, ShowsTheBatchsOutcomeUnderItsCaption)
     EXPECT_EQ(open->text(), "Open Output Folder");
     EXPECT_TRUE(open->isDefault());
     EXPECT_EQ(close->text(), "Close");
+}
+
+// After failures the dialog grows by a list naming each failed file with
+// its reason, in order, scrolling when long, read by screen readers by its
+// name; its buttons stay below the list. Without failures there is none.
+TEST(CompletionDialog, NamesEachFailedFileWithItsReason)
+{
+    ensure_application();
+    CompletionDialog plain(QStringLiteral("done"), QStringLiteral("/out"));
+    EXPECT_EQ(find_control(&plain, CompletionDialog::failure_list), nullptr);
+
+    QList<CompletionDialog::Failure> failures;
+    for (int i = 0; i < 20; ++i)
+        failures.append({QStringLiteral("/music/take %1.wav").arg(i), QStringLiteral("Invalid data found")});
+    failures[1].reason = QStringLiteral("the conversion process ended unexpectedly (signal 11, Segmentation fault)");
+    CompletionDialog dialog(QStringLiteral("20 of 20 conversions failed."), QStringLiteral("/out"), nullptr, failures);
+    dialog.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+    auto *list = find_control_as<QListWidget>(&dialog, CompletionDialog::failure_list);
+    ASSERT_NE(list, nullptr);
+    ASSERT_EQ(list->count(), 20);
+    EXPECT_EQ(list->item(0)->text(), "take 0.wav: Invalid data found");
+    EXPECT_EQ(list->item(1)->text(),
+              "take 1.wav: the conversion process ended unexpectedly (signal 11, Segmentation fault)");
+    EXPECT_TRUE(list->item(1)->toolTip().startsWith("/music/take 1.wav"));
+    EXPECT_EQ(list->accessibleName(), "Files that failed");
+    EXPECT_GT(list->verticalScrollBar()->maximum(), 0) << "a long list does not scroll";
+    EXPECT_GT(dialog.height(), plain.height());
+    for (int button : {CompletionDialog::open_folder_button, CompletionDialog::close_button}) {
+        QWidget *control = find_control(&dialog, button);
+        EXPECT_GE(control->y(), list->geometry().bottom()) << button;
+        EXPECT_LE(control->geometry().bottom(), dialog.height()) << button;
+    }
 }
 
 // Drawn in the skin like Advanced Settings: frameless and rounded, its

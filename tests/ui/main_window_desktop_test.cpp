@@ -209,7 +209,7 @@ TEST_F(MainWindowOnTheDesktop, TabGoesThroughEveryControlInReadingOrder)
         Control::help_button,     Control::about_button,  Control::source_list_view,
         Control::add_file_button, Control::remove_button, Control::category_list,
         Control::format_list,     Control::advanced_button, Control::output_folder_field,
-        Control::browse_button,   Control::convert_button,
+        Control::browse_button,   Control::convert_button, Control::options_button,
     };
     control(reading_order.front())->setFocus(Qt::TabFocusReason);
     const auto walk = [&](Qt::Key key) {

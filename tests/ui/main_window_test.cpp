@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QFileInfo>
 #include <QGroupBox>
@@ -28,6 +29,7 @@
 #include "profiles/profile_catalogue.h"
 #include "qt_test_application.h"
 #include "ui/main_window.h"
+#include "ui/options_dialog.h"
 #include "ui/settings_dialog.h"
 #include "ui/source_list_view.h"
 
@@ -97,6 +99,8 @@ const PlacedControl numbered_controls[] = {
     {Control::output_folder_field, "", dialog_rect_to_pixels(71, 247, 270, 14)},
     {Control::browse_button, "...", QRect(dialog_rect_to_pixels(345, 247, 0, 0).topLeft(), QSize(31, 22))},
     {Control::convert_button, "Convert", QRect(dialog_rect_to_pixels(159, 276, 0, 0).topLeft(), QSize(131, 31))},
+    {Control::options_button, "Options", QRect(QPoint(MainWindow::window_size.width() - 117,
+                                                      MainWindow::window_size.height() - 56), QSize(90, 27))},
 };
 
 const PlacedControl unnumbered_texts[] = {
@@ -257,6 +261,34 @@ TEST_F(ShownMainWindow, TakesTheAdvancedSettingsOnlyWhenTheDialogIsConfirmed)
     answer_dialog(0, SettingsDialog::cancel_button);
     EXPECT_EQ(window->settings().valid, 1) << "Cancel gave up the confirmed settings";
     EXPECT_EQ(window->settings().sample_rate, 22050);
+}
+
+// Options opens its dialog over the window; OK gives the next Convert its
+// choices, Cancel leaves them.
+TEST_F(ShownMainWindow, TakesTheOptionsOnlyWhenTheDialogIsConfirmed)
+{
+    const auto answer_dialog = [&](int choice) {
+        QTimer user;
+        QObject::connect(&user, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<OptionsDialog *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                EXPECT_EQ(dialog->parentWidget(), window.get());
+                find_control_as<QComboBox>(dialog, OptionsDialog::conversions_at_once_list)->setCurrentIndex(1);
+                find_control_as<QCheckBox>(dialog, OptionsDialog::keep_date_box)->setChecked(false);
+                find_control_as<QPushButton>(dialog, choice)->click();
+            }
+        });
+        user.start(10);
+        button(Control::options_button)->click();
+    };
+    answer_dialog(OptionsDialog::cancel_button);
+    EXPECT_EQ(window->options().conversions_at_once, automatic_conversions);
+    EXPECT_TRUE(window->options().keep_date);
+    answer_dialog(OptionsDialog::ok_button);
+    EXPECT_EQ(window->options().conversions_at_once, 1);
+    EXPECT_FALSE(window->options().keep_date);
 }
 
 TEST_F(ShownMainWindow, KeepsTheOutputFolderWhenTheBrowserIsCancelled)

@@ -56,7 +56,7 @@ TEST(SourceListModel, ShowsPercentsOnlyBetweenTheStartAndTheFinalStatusOfAConver
     EXPECT_EQ(model.progress_at(0), "");
     EXPECT_EQ(model.progress_at(1), "");
 
-    model.end_conversion(third, "Done");
+    model.end_conversion(third, JobState::ended(JobStatus::done));
     model.show_percent(third, 100);
     EXPECT_EQ(model.progress_at(2), "Done") << "a late percent overwrote the final status";
 
@@ -68,8 +68,41 @@ TEST(SourceListModel, ShowsPercentsOnlyBetweenTheStartAndTheFinalStatusOfAConver
     model.removeRow(2);
     EXPECT_FALSE(model.begin_conversion(third));
     model.show_percent(third, 50);  // a removed row: nothing to write
-    model.end_conversion(third, "Failed");
+    model.end_conversion(third, JobState::failed("gone"));
     EXPECT_EQ(model.rowCount(), 2);
+}
+
+// Each ended state has its text, and a failed row tells why in the tool tip
+// of its Progress cell; a later batch that converts the row again clears it.
+TEST(SourceListModel, ShowsHowEachFileEndedAndWhyItFailed)
+{
+    struct Case {
+        JobState state;
+        const char *text;
+        const char *tip;  // the Progress cell's tool tip
+    } cases[] = {
+        {JobState::ended(JobStatus::done), "Done", ""},
+        {JobState::failed("Invalid data found when processing input"), "Failed",
+         "Invalid data found when processing input"},
+        {JobState::failed("the conversion process ended unexpectedly (signal 11, Segmentation fault)"), "Failed",
+         "the conversion process ended unexpectedly (signal 11, Segmentation fault)"},
+        {JobState::ended(JobStatus::stopped), "Stopped", ""},
+    };
+    for (const Case &c : cases) {
+        SourceListModel model;
+        const int id = model.append_source("/m/a.wav");
+        const QModelIndex progress = model.index(0, SourceListModel::progress_column);
+        ASSERT_TRUE(model.begin_conversion(id));
+        model.show_percent(id, 30);
+        model.end_conversion(id, c.state);
+        EXPECT_EQ(model.progress_at(0), c.text);
+        EXPECT_EQ(model.data(progress, Qt::ToolTipRole).toString(), c.tip) << c.text;
+        EXPECT_EQ(model.state_at(0).status, c.state.status);
+
+        ASSERT_TRUE(model.begin_conversion(id));
+        model.show_percent(id, 5);
+        EXPECT_EQ(model.data(progress, Qt::ToolTipRole).toString(), "") << "a reason outlived its failure";
+    }
 }
 
 TEST(SourceListModel, ShowsThePathLeftAndTheOtherColumnsCentred)

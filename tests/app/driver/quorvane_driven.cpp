@@ -1,9 +1,10 @@
 // The desktop program with a user played by a hook, for the tests of how it
 // ends: started with source files on its command line, it converts them to
 // MP3 into the folder named by QUORVANE_DRIVEN_OUTPUT and prints
-// "converting" once the first row shows a percent. With
+// "converting" once the first row shows a percent, one file at a time. With
 // QUORVANE_DRIVEN_CLOSE=1 it then prints "closing" and clicks the window's
-// close button; otherwise it waits for whatever the test sends it.
+// close button, and answers the question that follows with "Stop and Quit",
+// printing "asked"; otherwise it waits for whatever the test sends it.
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,6 +17,7 @@
 
 #include "app/application.h"
 #include "platform/dialog_units.h"
+#include "platform/message_box.h"
 #include "ui/main_window.h"
 #include "ui/source_list_model.h"
 
@@ -51,6 +53,11 @@ void convert_as_a_user(MainWindow &window)
             find_control_as<QPushButton>(&window, MainWindow::close_button)->click();
         });
     });
+    set_question_box_recorder([](QWidget *, const QString &, const QStringList &choices, const QString &) {
+        say("asked");
+        return int(choices.indexOf(QStringLiteral("Stop and Quit")));
+    });
+    window.set_options({.conversions_at_once = 1});
     find_control_as<QPushButton>(&window, MainWindow::convert_button)->click();
 }
 
