@@ -27,7 +27,12 @@ std::string container_of(const std::string &category, int format_position)
 
 const char *row_status_text(RowStatus status)
 {
-    return status == RowStatus::done ? "Done" : "Failed";
+    switch (status) {
+    case RowStatus::done: return "Done";
+    case RowStatus::skipped: return "Skipped";
+    case RowStatus::failed: break;
+    }
+    return "Failed";
 }
 
 void settle_settings(ConversionSettings &settings, const std::string &category, int format_position)
@@ -113,7 +118,7 @@ void BatchRunner::stop()
 
 void BatchRunner::run_batch(ConvertRequest request)
 {
-    if (is_directory(request.output_folder))
+    if (request.choices.beside_source || is_directory(request.output_folder))
         convert_rows(request);
     else
         host_.show_message(invalid_folder_message);
@@ -162,8 +167,13 @@ RowStatus BatchRunner::convert_row(const ConversionSettings &settings, const Con
     // opening, out of reach of a stop.
     if (!is_local_regular_file(row.source_path))
         return RowStatus::failed;
-    const ConversionJob job{row.source_path, request.output_folder, container, settings, &stop_requested_};
+    ConversionJob job{row.source_path, request.output_folder, container, settings, &stop_requested_};
+    job.output_folder = output_folder_of(row.source_path, request.output_folder, row.sub_folder, request.choices);
+    job.create_folder = !request.choices.beside_source && !row.sub_folder.empty();
+    job.taken_name = request.choices.taken_name;
     const JobState end = convert_(job, [this, &row](int percent) { host_.show_percent(row.id, percent); });
+    if (end.status == JobStatus::skipped)
+        return RowStatus::skipped;
     return end.status == JobStatus::done ? RowStatus::done : RowStatus::failed;
 }
 

@@ -15,11 +15,14 @@ struct BatchRow {
     // file after rows above it are removed.
     int id;
     std::string source_path;  // column 0
+    // Its output's place under the output folder when it came from an added
+    // folder ("Album/CD1"); empty for a file added on its own.
+    std::string sub_folder = {};
 };
 
-enum class RowStatus { done, failed };
+enum class RowStatus { done, failed, skipped };
 
-// "Done" or "Failed", the Progress column's final text.
+// "Done", "Failed" or "Skipped", the Progress column's final text.
 const char *row_status_text(RowStatus status);
 
 // Implemented by the main window. Every call comes from the batch's worker
