@@ -80,7 +80,11 @@ private:
                 continue;
             file.started_at = steady_now();
             file.state = JobState::running(0);
-            file.job = pool_.start({file.source, place_.output_folder, place_.container, settings_, &interrupted});
+            ConversionJob job{file.source, place_.output_folder, place_.container, settings_, &interrupted};
+            job.output_folder = output_folder_of(file.source, place_.output_folder, file.sub_folder, place_.choices);
+            job.create_folder = !place_.choices.beside_source && !file.sub_folder.empty();
+            job.taken_name = place_.choices.taken_name;
+            file.job = pool_.start(job);
         }
     }
 
