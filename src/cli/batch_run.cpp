@@ -58,8 +58,13 @@ public:
         for (;;) {
             if (!interrupted)
                 start_waiting_files();
-            if (pool_.running() == 0)
+            if (pool_.running() == 0) {
+                // Files that ended as they started (skipped, refused) are
+                // reported without keeping the pool busy.
+                for (const PoolEvent &event : pool_.wait(std::chrono::milliseconds(0)))
+                    take(event);
                 break;
+            }
             for (const PoolEvent &event : pool_.wait(redraw_interval))
                 take(event);
             if (interrupt_count > 1)
