@@ -153,8 +153,8 @@ bool is_folder(const std::string &path)
 void add_folder(const std::string &folder, std::vector<BatchFile> &files)
 {
     const FolderSources sources = media_in_folder(folder);
-    std::string notice = folder + ": " + std::to_string(sources.media.size()) + " media files added, " +
-                         std::to_string(sources.skipped) + " other files skipped";
+    std::string notice =
+        folder + ": " + added_files_notice(static_cast<int>(sources.media.size()), sources.skipped);
     if (sources.unreadable_folders > 0)
         notice += ", " + std::to_string(sources.unreadable_folders) + " folders could not be read";
     complain(notice);

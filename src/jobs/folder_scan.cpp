@@ -172,3 +172,13 @@ FolderSources media_in_folder(const std::string &folder)
     });
     return sources;
 }
+
+std::string added_files_notice(int added, int skipped)
+{
+    if (added == 0 && skipped == 0)
+        return "no files found";
+    std::string notice = std::to_string(added) + (added == 1 ? " file added" : " files added");
+    if (skipped > 0)
+        notice += ", " + std::to_string(skipped) + " skipped (not audio or video)";
+    return notice;
+}

@@ -37,5 +37,10 @@ struct FolderSources {
     int unreadable_folders = 0;
 };
 
+// The one notice after folders have been added: "12 files added", with
+// ", 3 skipped (not audio or video)" when files were left out; "no files
+// found" when the folders held none.
+std::string added_files_notice(int added, int skipped);
+
 // scan_folder with every file probed (probe_source) on the calling thread.
 FolderSources media_in_folder(const std::string &folder);

@@ -59,7 +59,7 @@ TEST(ConvertProgramFolders, ConvertsAFolderIntoItsMirroredTreeThenOnlyWhatIsMiss
 
     const ProgramRun first = run_convert_in(folder.path(), arguments);
     ASSERT_EQ(first.status, 0) << first.err;
-    EXPECT_THAT(first.err, HasSubstr("quorvane-convert: Album: 5 media files added, 1 other files skipped\n"));
+    EXPECT_THAT(first.err, HasSubstr("quorvane-convert: Album: 5 files added, 1 skipped (not audio or video)\n"));
     EXPECT_THAT(first.err, HasSubstr("5 done, 0 failed\n"));
     EXPECT_THAT(first.err, HasSubstr("done     Album/CD1/01.wav -> out/Album/CD1/01.mp3"));
     // Nothing from the hidden folder, nothing twice through the loop.

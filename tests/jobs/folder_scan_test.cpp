@@ -119,4 +119,19 @@ TEST(FolderScan, OrdersNamesAsAFileManagerDoes)
     EXPECT_FALSE(comes_before_by_name("same", "same"));
 }
 
+TEST(FolderScan, SaysInOneLineHowManyFilesWereAddedAndSkipped)
+{
+    const struct {
+        int added, skipped;
+        const char *notice;
+    } cases[] = {
+        {0, 0, "no files found"},
+        {1, 0, "1 file added"},
+        {12, 3, "12 files added, 3 skipped (not audio or video)"},
+        {0, 2, "0 files added, 2 skipped (not audio or video)"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(added_files_notice(c.added, c.skipped), c.notice);
+}
+
 }  // namespace
