@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include "app/termination_signals.h"
 #include "platform/window_messages.h"
 #include "ui/main_window.h"
+#include "ui/remembered_choices.h"
 
 void run_with_program_log(const std::function<void()> &run_window)
 {
@@ -24,6 +26,15 @@ void run_with_program_log(const std::function<void()> &run_window)
 void run_main_window(const QStringList &files, const MainWindowHook &on_shown)
 {
     MainWindow window;
+    const LoadedChoices loaded = load_remembered_choices();
+    if (!loaded.problem.isEmpty())
+        log_message("Ignored the remembered choices: %s %s\n", QFile::encodeName(remembered_choices_path()).constData(),
+                    loaded.problem.toUtf8().constData());
+    window.restore_choices(loaded.choices);
+    const auto remember = [&window] { save_remembered_choices(window.remembered_choices()); };
+    QObject::connect(&window, &MainWindow::choices_changed, &window, remember);
+    // Before the program quits, with the window's place as it was left.
+    QObject::connect(&window, &QDialog::finished, &window, remember);
     QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
     const TerminationSignals signals_close_window([&window] { window.reject(); });
     window.show();

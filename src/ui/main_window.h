@@ -1,7 +1,7 @@
 // The main window: the program's only main window, frameless and rounded,
 // drawn from the skin, with its own title band, the source list, the output
-// settings (category, format, folder) and the commands Add File, Remove,
-// Advanced, Convert, Help and About. It owns the job's settings and runs the
+// settings (category, format, folder or Beside each source) and the
+// commands Add File, Add Folder, Remove, Advanced, Convert, Help and About. It owns the job's settings and runs the
 // batches of Convert on a worker, serving the worker's requests as the
 // batch's host. The program ends when it closes: by its close button, Alt+F4,
 // Ctrl+Q or the window manager, never by Escape or Enter.
@@ -24,10 +24,13 @@
 
 #include "jobs/batch.h"
 #include "jobs/conversion_settings.h"
+#include "jobs/output_choices.h"
 #include "jobs/source_files.h"
+#include "ui/remembered_choices.h"
 
 class CompletionDialog;
 class PlatformWindow;
+class QAbstractButton;
 class QAbstractItemView;
 class QComboBox;
 class QLineEdit;
@@ -62,6 +65,8 @@ public:
         output_group = 1049,
         add_file_button = 3,
         remove_button = 4,
+        add_folder_button = 5,
+        beside_source_box = 1050,
     };
 
     explicit MainWindow(QWidget *parent = nullptr);
@@ -74,8 +79,29 @@ public:
     void add_files(const QStringList &paths);
 
     // Lists the files of a drop that FFmpeg reads and warns of each other
-    // one, in order, as a drop on the window does once it has been accepted.
+    // one, in order, as a drop on the window does once it has been accepted;
+    // folders among them are added as add_folders does.
     void add_dropped_files(const QStringList &paths);
+
+    // Lists the media files below each folder as Add Folder does: walked and
+    // probed off the window's thread, each row appearing as its file is
+    // found, in name order, with the place its output takes under the output
+    // folder. Then one notice says how many files were added and how many
+    // skipped; none is shown per file.
+    void add_folders(const QStringList &folders);
+
+    // Where outputs go and what a taken output name does, as the next
+    // Convert hands them to its batch.
+    OutputChoices output_choices() const;
+    // The Options dialog's row "When the output's name is taken: Add a
+    // number / Skip the file" sets this; Add a number until it does.
+    void set_taken_name(TakenName taken_name);
+
+    // The choices kept between starts, as they stand, and taking them back
+    // at the start: a category or format that no longer exists, or an empty
+    // folder, leaves the window's default.
+    RememberedChoices remembered_choices() const;
+    void restore_choices(const RememberedChoices &choices);
 
     // The rows of the source list, which its view shows.
     SourceListModel &source_list() { return *source_list_; }
@@ -92,6 +118,12 @@ public:
 
     // Whether files handed over are still being probed off the window's thread.
     bool probing_sources() const;
+
+signals:
+    // One of the remembered choices has changed: the category, the format,
+    // the output folder, Beside each source, the taken-name choice or a
+    // dialog's folder.
+    void choices_changed();
 
 public slots:
     // Every way of closing ends here: a running batch is stopped first, and
@@ -121,6 +153,7 @@ private:
     void category_changed();
     void format_changed();
     void browse_for_output_folder();
+    void beside_source_changed();
     QString category_text() const;
     int format_position() const;
 
@@ -131,6 +164,7 @@ private:
 
     // The source list (main_window_sources.cpp).
     void add_files_command();
+    void add_folder_command();
     void remove_files_command();
     // Probes path now, on the window's thread, or on the prober's; handler
     // takes the result on the window's thread either way.
@@ -174,6 +208,11 @@ private:
     QComboBox *format_list_ = nullptr;
     QLineEdit *output_folder_ = nullptr;
     QPushButton *convert_button_ = nullptr;
+    QAbstractButton *beside_source_ = nullptr;
+    // The taken-name choice; beside_source follows the check box.
+    OutputChoices output_choices_;
+    QString add_file_folder_;    // where Add File opens
+    QString add_folder_folder_;  // where Add Folder opens
     // The window as the batch's worker addresses it.
     PlatformWindow *messages_;
     SourceProber *prober_;

@@ -19,7 +19,7 @@ void MainWindow::convert_command()
     convert_button_->setEnabled(false);
     ConvertRequest request{category_text().toStdString(), format_position(),
                            QFile::encodeName(output_folder_->text()).toStdString(),
-                           source_list_->batch_rows()};
+                           source_list_->batch_rows(), output_choices()};
     const ConvertOutcome outcome = runner_.start_batch(settings_, std::move(request));
     if (outcome.started)
         return;

@@ -33,8 +33,10 @@ public:
     void set_row_image(const QIcon &image);
 
     // Appends a row with an empty Progress cell and returns its id: not
-    // negative, never given to another row of this model.
-    int append_source(const QString &path, const QString &duration = {});
+    // negative, never given to another row of this model. sub_folder: the
+    // place of the output under the output folder for a file of an added
+    // folder ("Album/CD1"), empty for a file added on its own.
+    int append_source(const QString &path, const QString &duration = {}, const QString &sub_folder = {});
 
     // The row now holding id, or -1 when it has been removed.
     int row_of(int id) const;
@@ -42,6 +44,7 @@ public:
     QString path_at(int row) const;
     QString duration_at(int row) const;
     QString progress_at(int row) const;
+    QString sub_folder_at(int row) const;
 
     // Fills the Duration cell of a row added before its probe finished.
     void set_duration(int id, const QString &duration);
@@ -67,6 +70,7 @@ private:
         QString duration;
         QString progress;
         bool takes_percents = false;  // between begin_conversion and end_conversion
+        QString sub_folder = {};
     };
 
     void set_cell(int row, Column column, QString Row::*field, const QString &text);

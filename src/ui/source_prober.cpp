@@ -20,9 +20,19 @@ SourceProber::~SourceProber()
 
 void SourceProber::probe(const QString &path, ResultHandler handler)
 {
+    queue({path, std::move(handler), {}, {}, {}});
+}
+
+void SourceProber::add_folders(const QStringList &folders, FoundHandler found, FoldersDoneHandler done)
+{
+    queue({{}, {}, folders, std::move(found), std::move(done)});
+}
+
+void SourceProber::queue(Job job)
+{
     {
         std::lock_guard lock(mutex_);
-        jobs_.push_back({path, std::move(handler)});
+        jobs_.push_back(std::move(job));
         ++unfinished_;
     }
     // Started on first use: most runs of the program never need it.
@@ -49,8 +59,47 @@ void SourceProber::probe_jobs()
             job = std::move(jobs_.front());
             jobs_.pop_front();
         }
-        hand_over(job, probe_source(QFile::encodeName(job.path).toStdString()));
+        if (job.handler)
+            hand_over(job, probe_source(QFile::encodeName(job.path).toStdString()));
+        else
+            walk_folders(job);
     }
+}
+
+bool SourceProber::stopping() const
+{
+    std::lock_guard lock(mutex_);
+    return stopping_;
+}
+
+void SourceProber::walk_folders(const Job &job)
+{
+    int added = 0;
+    int skipped = 0;
+    for (const QString &folder : job.folders) {
+        scan_folder(QFile::encodeName(folder).toStdString(), [&](const FoundFile &file) {
+            if (stopping())
+                return false;
+            const SourceProbe probe = probe_source(file.path);
+            if (!is_supported_media(probe)) {
+                ++skipped;
+                return true;
+            }
+            ++added;
+            // Queued to this object, as hand_over does; in order before done.
+            QMetaObject::invokeMethod(
+                this, [found = job.found, file, probe] { found(file, probe); }, Qt::QueuedConnection);
+            return true;
+        });
+    }
+    QMetaObject::invokeMethod(
+        this,
+        [this, done = job.done, added, skipped] {
+            done(added, skipped);
+            std::lock_guard lock(mutex_);
+            --unfinished_;
+        },
+        Qt::QueuedConnection);
 }
 
 void SourceProber::hand_over(const Job &job, const SourceProbe &probe)
