@@ -23,14 +23,19 @@ void run_with_program_log(const std::function<void()> &run_window)
     close_program_log();
 }
 
+RememberedChoices load_choices_for_start(const QString &path)
+{
+    const LoadedChoices loaded = load_remembered_choices(path);
+    if (!loaded.problem.isEmpty())
+        log_message("Ignored the remembered choices in %s: the file %s.\n", QFile::encodeName(path).constData(),
+                    loaded.problem.toUtf8().constData());
+    return loaded.choices;
+}
+
 void run_main_window(const QStringList &files, const MainWindowHook &on_shown)
 {
     MainWindow window;
-    const LoadedChoices loaded = load_remembered_choices();
-    if (!loaded.problem.isEmpty())
-        log_message("Ignored the remembered choices: %s %s\n", QFile::encodeName(remembered_choices_path()).constData(),
-                    loaded.problem.toUtf8().constData());
-    window.restore_choices(loaded.choices);
+    window.restore_choices(load_choices_for_start());
     const auto remember = [&window] { save_remembered_choices(window.remembered_choices()); };
     QObject::connect(&window, &MainWindow::choices_changed, &window, remember);
     // Before the program quits, with the window's place as it was left.

@@ -15,6 +15,8 @@ struct OutputChoices {
     // Each output goes into its source's own folder instead of the output folder.
     bool beside_source = false;
     TakenName taken_name = TakenName::add_number;
+
+    bool operator==(const OutputChoices &) const = default;
 };
 
 // The folder source's output goes to: the source's own folder with
