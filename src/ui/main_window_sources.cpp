@@ -71,9 +71,13 @@ void MainWindow::add_folders(const QStringList &folders)
         absolute.append(absolute_path(folder));
     prober_->add_folders(
         absolute,
-        [this](const FoundFile &file, const SourceProbe &probe) {
-            source_list_->append_source(QFile::decodeName(file.path.c_str()), duration_of(probe),
-                                        QFile::decodeName(file.sub_folder.c_str()));
+        [this](const std::vector<SourceProber::FoundMedia> &found) {
+            QList<SourceListModel::NewSource> rows;
+            rows.reserve(static_cast<qsizetype>(found.size()));
+            for (const SourceProber::FoundMedia &media : found)
+                rows.append({QFile::decodeName(media.file.path.c_str()), duration_of(media.probe),
+                             QFile::decodeName(media.file.sub_folder.c_str())});
+            source_list_->append_sources(rows);
         },
         [this](int added, int skipped) {
             show_message_box(QString::fromStdString(added_files_notice(added, skipped)) + QLatin1Char('.'),

@@ -88,6 +88,17 @@ int SourceListModel::append_source(const QString &path, const QString &duration,
     return next_id_++;
 }
 
+void SourceListModel::append_sources(const QList<NewSource> &sources)
+{
+    if (sources.isEmpty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(sources.size()) - 1);
+    for (const NewSource &source : sources)
+        rows_.append({next_id_++, source.path, source.duration, {}, false, source.sub_folder});
+    endInsertRows();
+}
+
 int SourceListModel::row_of(int id) const
 {
     for (int row = 0; row < rows_.size(); ++row) {

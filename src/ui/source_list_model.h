@@ -38,6 +38,15 @@ public:
     // folder ("Album/CD1"), empty for a file added on its own.
     int append_source(const QString &path, const QString &duration = {}, const QString &sub_folder = {});
 
+    // A row to append: path, duration and sub_folder as append_source takes them.
+    struct NewSource {
+        QString path;
+        QString duration;
+        QString sub_folder;
+    };
+    // Appends sources as rows in one go, in order.
+    void append_sources(const QList<NewSource> &sources);
+
     // The row now holding id, or -1 when it has been removed.
     int row_of(int id) const;
     int id_at(int row) const;

@@ -3,6 +3,15 @@
 #include <QFile>
 #include <QMetaObject>
 
+#include <chrono>
+
+namespace {
+
+// How often the files found in added folders are handed to the window.
+constexpr std::chrono::milliseconds found_batch_interval{100};
+
+}  // namespace
+
 SourceProber::SourceProber(QObject *parent) : QObject(parent) {}
 
 SourceProber::~SourceProber()
@@ -66,6 +75,16 @@ void SourceProber::probe_jobs()
     }
 }
 
+void SourceProber::hand_over_found(const Job &job, std::vector<FoundMedia> &found)
+{
+    if (found.empty())
+        return;
+    // Queued to this object, as hand_over does, and in order before done.
+    QMetaObject::invokeMethod(
+        this, [handler = job.found, batch = std::move(found)] { handler(batch); }, Qt::QueuedConnection);
+    found.clear();
+}
+
 bool SourceProber::stopping() const
 {
     std::lock_guard lock(mutex_);
@@ -76,22 +95,29 @@ void SourceProber::walk_folders(const Job &job)
 {
     int added = 0;
     int skipped = 0;
+    std::vector<FoundMedia> found;
+    auto last_hand_over = std::chrono::steady_clock::now();
     for (const QString &folder : job.folders) {
         scan_folder(QFile::encodeName(folder).toStdString(), [&](const FoundFile &file) {
             if (stopping())
                 return false;
-            const SourceProbe probe = probe_source(file.path);
+            SourceProbe probe = probe_source(file.path);
             if (!is_supported_media(probe)) {
                 ++skipped;
                 return true;
             }
             ++added;
-            // Queued to this object, as hand_over does; in order before done.
-            QMetaObject::invokeMethod(
-                this, [found = job.found, file, probe] { found(file, probe); }, Qt::QueuedConnection);
+            found.push_back({file, std::move(probe)});
+            // The first rows at once, then a batch every so often.
+            const auto now = std::chrono::steady_clock::now();
+            if (added == 1 || now - last_hand_over >= found_batch_interval) {
+                hand_over_found(job, found);
+                last_hand_over = now;
+            }
             return true;
         });
     }
+    hand_over_found(job, found);
     QMetaObject::invokeMethod(
         this,
         [this, done = job.done, added, skipped] {

@@ -12,6 +12,7 @@
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <vector>
 
 #include "jobs/folder_scan.h"
 #include "jobs/source_files.h"
@@ -28,9 +29,15 @@ public:
     // dropped and their handlers never called.
     ~SourceProber() override;
 
-    // Called on the prober's thread with a media file found in an added
-    // folder, and its probe.
-    using FoundHandler = std::function<void(const FoundFile &file, const SourceProbe &probe)>;
+    // A media file found in an added folder, and its probe.
+    struct FoundMedia {
+        FoundFile file;
+        SourceProbe probe;
+    };
+    // Called on the prober's thread with the media files found since the
+    // last call, in the order found: handed over in batches, so that a
+    // folder of thousands of files costs the window a few hundred calls.
+    using FoundHandler = std::function<void(const std::vector<FoundMedia> &found)>;
     // Called on the prober's thread once added folders are walked: how many
     // media files were found, and how many other files were left out.
     using FoldersDoneHandler = std::function<void(int added, int skipped)>;
@@ -61,6 +68,7 @@ private:
     void probe_jobs();
     void hand_over(const Job &job, const SourceProbe &probe);
     void walk_folders(const Job &job);
+    void hand_over_found(const Job &job, std::vector<FoundMedia> &found);
     bool stopping() const;
 
     mutable std::mutex mutex_;
