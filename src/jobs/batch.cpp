@@ -23,6 +23,15 @@ std::string container_of(const std::string &category, int format_position)
     return format ? format->container_name : "";
 }
 
+// The folder "Open Output Folder" opens: the output folder, or, beside
+// each source, the first source's folder.
+std::string opened_folder(const ConvertRequest &request)
+{
+    if (!request.choices.beside_source || request.rows.empty())
+        return request.output_folder;
+    return output_folder_of(request.rows.front().source_path, request.output_folder, {}, request.choices);
+}
+
 }  // namespace
 
 const char *row_status_text(RowStatus status)
@@ -145,7 +154,7 @@ void BatchRunner::convert_rows(const ConvertRequest &request)
         failed += status == RowStatus::failed;
     }
     if (!stop_requested_)
-        host_.show_completion(completion_text(converted, failed), request.output_folder);
+        host_.show_completion(completion_text(converted, failed), opened_folder(request));
 }
 
 void BatchRunner::finish_batch()

@@ -302,6 +302,51 @@ TEST(Batch, SkipsARowRemovedDuringTheBatchAndKeepsEveryStatusOnItsOwnRow)
                                                      rows[3].source_path + " -> " + output + " mp3"}));
 }
 
+// Each row's output goes to its mirrored place under the output folder, or
+// beside its source, with the taken-name choice; a skipped row reads
+// "Skipped", and beside the sources the folder field need name no folder.
+TEST(Batch, HandsEachRowItsOutputPlaceAndShowsSkippedRows)
+{
+    TemporaryFolder folder;
+    const std::vector<BatchRow> rows = {
+        {0, folder.write("music/Album/CD1/01.wav", "data"), "Album/CD1"},
+        {1, folder.write("talk.wav", "data")},
+    };
+    const struct {
+        OutputChoices choices;
+        std::string output;
+        std::vector<std::string> jobs;  // "folder made? taken name" of each job
+        std::string opened;             // what Open Output Folder opens
+    } cases[] = {
+        {{false, TakenName::add_number},
+         folder.path(),
+         {folder.path() + "/Album/CD1 made 0", folder.path() + " 0"},
+         folder.path()},
+        {{true, TakenName::skip},
+         folder.file("nowhere"),
+         {folder.file("music/Album/CD1") + " 1", folder.path() + " 1"},
+         folder.file("music/Album/CD1")},
+    };
+    for (const auto &c : cases) {
+        RecordingHost host;
+        std::vector<std::string> jobs;
+        BatchRunner runner(host, [&](const ConversionJob &job, const auto &) {
+            jobs.push_back(job.output_folder + (job.create_folder ? " made " : " ") +
+                           std::to_string(static_cast<int>(job.taken_name)));
+            return jobs.size() == 1 ? JobState::ended(JobStatus::skipped) : JobState::ended(JobStatus::done);
+        });
+        ConvertRequest request = mp3_request(c.output, rows);
+        request.choices = c.choices;
+        ASSERT_TRUE(runner.start_batch(host.settings, request).started);
+        ASSERT_TRUE(host.wait_until_finished(10s));
+        EXPECT_EQ(jobs, c.jobs);
+        EXPECT_EQ(host.events(), (Events{"begin 0", "end 0 Skipped", "begin 1", "end 1 Done",
+                                         "completion Congratulations! All your video/audio conversions are complete!",
+                                         "finished"}));
+        EXPECT_EQ(host.completion_folder(), c.opened);
+    }
+}
+
 TEST(Batch, RunsOneAtATimeAndStopEndsTheFileInProgressAndSkipsTheRest)
 {
     TemporaryFolder folder;
