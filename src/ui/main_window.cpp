@@ -236,6 +236,9 @@ QRect MainWindow::Placed::at(QSize extra) const
 MainWindow::~MainWindow()
 {
     stop_batch_for_closing();
+    // The field loses the focus as the widgets go, after this window's own
+    // part is gone: its editingFinished must not reach choices_changed.
+    disconnect(output_folder_, nullptr, this, nullptr);
 }
 
 void MainWindow::create_controls()

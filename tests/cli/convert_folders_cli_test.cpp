@@ -22,18 +22,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Every file below folder, relative to it, in byte order.
-std::vector<std::string> files_below(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : fs::recursive_directory_iterator(folder)) {
-        if (!entry.is_directory())
-            names.push_back(fs::path(entry.path()).lexically_relative(folder).string());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // The outputs the album tree's media give as MP3 under out, in byte order.
 std::vector<std::string> album_outputs()
 {

@@ -5,7 +5,6 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
-#include <algorithm>
 
 #include <filesystem>
 #include <string>
@@ -16,15 +15,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-std::vector<std::string> file_names(const std::string &folder)
-{
-    std::vector<std::string> names;
-    for (const auto &entry : fs::directory_iterator(folder))
-        names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-}
 
 bool is_empty_file(const std::string &path)
 {
@@ -103,7 +93,7 @@ TEST(OutputClaim, RefusesTheSourceItselfAsOutput)
         }
     }
     EXPECT_EQ(folder.read("music/song.mp3"), "the only copy");
-    EXPECT_THAT(file_names(folder.file("music")), testing::ElementsAre("song.mp3"));
+    EXPECT_THAT(files_below(folder.file("music")), testing::ElementsAre("song.mp3"));
     // Another format beside it is no replacement.
     EXPECT_TRUE(claim_output_path(folder.file("music"), source, "ogg").claimed);
 }
