@@ -1,6 +1,7 @@
 #include "app/application.h"
 
 #include <QApplication>
+#include <QFile>
 
 #include <cstdio>
 
@@ -11,6 +12,7 @@
 #include "app/termination_signals.h"
 #include "platform/window_messages.h"
 #include "ui/main_window.h"
+#include "ui/remembered_choices.h"
 
 void run_with_program_log(const std::function<void()> &run_window)
 {
@@ -21,9 +23,23 @@ void run_with_program_log(const std::function<void()> &run_window)
     close_program_log();
 }
 
+RememberedChoices load_choices_for_start(const QString &path)
+{
+    const LoadedChoices loaded = load_remembered_choices(path);
+    if (!loaded.problem.isEmpty())
+        log_message("Ignored the remembered choices in %s: the file %s.\n", QFile::encodeName(path).constData(),
+                    loaded.problem.toUtf8().constData());
+    return loaded.choices;
+}
+
 void run_main_window(const QStringList &files, const MainWindowHook &on_shown)
 {
     MainWindow window;
+    window.restore_choices(load_choices_for_start());
+    const auto remember = [&window] { save_remembered_choices(window.remembered_choices()); };
+    QObject::connect(&window, &MainWindow::choices_changed, &window, remember);
+    // Before the program quits, with the window's place as it was left.
+    QObject::connect(&window, &QDialog::finished, &window, remember);
     QObject::connect(&window, &QDialog::finished, qApp, &QCoreApplication::quit);
     const TerminationSignals signals_close_window([&window] { window.close_without_asking(); });
     window.show();

@@ -6,6 +6,8 @@
 
 #include <QStringList>
 
+#include "ui/remembered_choices.h"
+
 class MainWindow;
 
 // Called once the main window is shown, before events are handled; lets a
@@ -26,8 +28,15 @@ int run_application(int argc, char **argv, const MainWindowHook &on_shown = {});
 // opened leaves the program running without one.
 void run_with_program_log(const std::function<void()> &run_window);
 
+// The choices kept at path for the window's start, or the defaults, with a
+// line in the program log saying why, when the file was damaged,
+// unreadable or not the program's.
+RememberedChoices load_choices_for_start(const QString &path = remembered_choices_path());
+
 // Shows the main window with files in its list, as Add File lists them, and
 // handles events until it closes. Closing it, or an interrupt or termination
 // signal, ends the program even while other windows are open or a batch
-// runs; the batch is stopped first. Needs the QApplication.
+// runs; the batch is stopped first. The window starts with the remembered
+// choices and keeps them as they change and when it closes. Needs the
+// QApplication.
 void run_main_window(const QStringList &files = {}, const MainWindowHook &on_shown = {});

@@ -58,8 +58,13 @@ public:
         for (;;) {
             if (!interrupted)
                 start_waiting_files();
-            if (pool_.running() == 0)
+            if (pool_.running() == 0) {
+                // Files that ended as they started (skipped, refused) are
+                // reported without keeping the pool busy.
+                for (const PoolEvent &event : pool_.wait(std::chrono::milliseconds(0)))
+                    take(event);
                 break;
+            }
             for (const PoolEvent &event : pool_.wait(redraw_interval))
                 take(event);
             if (interrupt_count > 1)
@@ -80,8 +85,12 @@ private:
                 continue;
             file.started_at = steady_now();
             file.state = JobState::running(0);
-            file.job = pool_.start(
-                {file.source, place_.output_folder, place_.container, settings_, &interrupted, place_.keep_date});
+            ConversionJob job{file.source, place_.output_folder, place_.container, settings_, &interrupted,
+                              place_.keep_date};
+            job.output_folder = output_folder_of(file.source, place_.output_folder, file.sub_folder, place_.choices);
+            job.create_folder = !place_.choices.beside_source && !file.sub_folder.empty();
+            job.taken_name = place_.choices.taken_name;
+            file.job = pool_.start(job);
         }
     }
 

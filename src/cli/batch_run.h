@@ -8,10 +8,14 @@
 
 #include "jobs/conversion_settings.h"
 #include "jobs/job_state.h"
+#include "jobs/output_choices.h"
 
 struct BatchFile {
     std::string source;
-    std::string output;  // claimed when the file starts; empty before
+    // Its output's place under the output folder when it came from a folder
+    // argument ("Album/CD1"); empty for a file named on its own.
+    std::string sub_folder;
+    std::string output;  // claimed when the file starts; empty before; the taken name when skipped
     JobState state;
 
     // Times in microseconds; started_at and ended_at by the steady clock.
@@ -25,6 +29,7 @@ struct BatchFile {
 struct BatchPlace {
     std::string output_folder;
     std::string container;  // the outputs' extension
+    OutputChoices choices;
     int jobs = 1;
     std::string worker_program;  // the conversion worker to start
     bool keep_date = true;       // outputs take their sources' modification times

@@ -14,6 +14,8 @@ enum LongOnlyOption : int {
     option_version,
     option_keep_date,
     option_no_keep_date,
+    option_beside_source,
+    option_skip_existing,
 };
 
 const option long_options[] = {
@@ -24,6 +26,8 @@ const option long_options[] = {
     {"jobs", required_argument, nullptr, 'j'},
     {"keep-date", no_argument, nullptr, option_keep_date},
     {"no-keep-date", no_argument, nullptr, option_no_keep_date},
+    {"beside-source", no_argument, nullptr, option_beside_source},
+    {"skip-existing", no_argument, nullptr, option_skip_existing},
     {"print-command", no_argument, nullptr, option_print_command},
     {"list-formats", no_argument, nullptr, option_list_formats},
     {"list-presets", required_argument, nullptr, option_list_presets},
@@ -72,7 +76,12 @@ ParsedOptions parse_convert_options(int argc, char **argv)
         case 'c': options.category = optarg; break;
         case 'f': options.format = optarg; break;
         case 'p': options.preset = optarg; break;
-        case 'o': options.output_folder = optarg; break;
+        case 'o':
+            options.output_folder = optarg;
+            options.output_folder_given = true;
+            break;
+        case option_beside_source: options.choices.beside_source = true; break;
+        case option_skip_existing: options.choices.taken_name = TakenName::skip; break;
         case 'j':
             if (!parse_job_count(optarg, options.jobs)) {
                 parsed.error = "--jobs takes auto or a whole number from 1 to " + std::to_string(most_jobs) +
@@ -103,13 +112,17 @@ ParsedOptions parse_convert_options(int argc, char **argv)
                              options.action == ConvertAction::print_command;
     if (needs_files && options.files.empty())
         parsed.error = "no files to convert (see --help)";
+    else if (options.output_folder_given && options.choices.beside_source)
+        parsed.error = "--output-dir and --beside-source exclude each other";
     return parsed;
 }
 
 std::string convert_usage()
 {
-    return "usage: quorvane-convert [options] FILE...\n"
+    return "usage: quorvane-convert [options] FILE|FOLDER...\n"
            "Converts each FILE with a preset of an output format into the output folder.\n"
+           "A FOLDER adds every media file below it, hidden ones left out, and its tree is\n"
+           "mirrored under the output folder: Album/CD1/01.flac gives DIR/Album/CD1/01.mp3.\n"
            "An output never replaces a file: when its name is taken, _0, _1, ... is added.\n"
            "\n"
            "  -c, --category NAME    Video (the default), Audio, Device, \"Online Video\"\n"
@@ -119,6 +132,10 @@ std::string convert_usage()
            "  -p, --preset NAME      a preset of the format, by name or by its number in\n"
            "                         --list-presets; default: the first\n"
            "  -o, --output-dir DIR   where the outputs go; default: the current folder\n"
+           "      --beside-source    put each output in its source's own folder\n"
+           "      --skip-existing    skip a file whose output name is taken instead of\n"
+           "                         adding a number; converting again then converts\n"
+           "                         only what is missing\n"
            "  -j, --jobs N           convert N files at once; auto (the default): one per\n"
            "                         core, at most two for H.264 video, one for VP8\n"
            "      --keep-date        give each output its source's modification time (the\n"
@@ -132,6 +149,7 @@ std::string convert_usage()
            "  -h, --help             show this text\n"
            "      --version          show the version\n"
            "\n"
-           "Exit status: 0 when every file was converted, 1 when any failed, 2 for bad\n"
-           "usage, 130 when interrupted. A file that fails or is stopped leaves no output.\n";
+           "Exit status: 0 when every file was converted or skipped, 1 when any failed,\n"
+           "2 for bad usage, 130 when interrupted. A file that fails or is stopped leaves\n"
+           "no output, and no output ever replaces its own source.\n";
 }

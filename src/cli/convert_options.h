@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "jobs/output_choices.h"
+
 enum class ConvertAction {
     convert,        // convert every file
     print_command,  // print each file's engine command line instead
@@ -24,10 +26,12 @@ struct ConvertOptions {
     std::string format;              // empty: the category's first format
     std::string preset;              // empty: the format's first preset
     std::string output_folder = ".";
+    bool output_folder_given = false;  // -o was on the command line
+    OutputChoices choices;           // --beside-source, --skip-existing
     int jobs = automatic_jobs;       // files converted at once
     bool keep_date = true;           // outputs take their sources' modification times
     std::string listed_format;       // with ConvertAction::list_presets
-    std::vector<std::string> files;
+    std::vector<std::string> files;  // files, and folders whose files are all converted
 };
 
 // The exit statuses of quorvane-convert.

@@ -9,6 +9,7 @@
 #include "jobs/conversion_settings.h"
 #include "jobs/conversions_at_once.h"
 #include "jobs/engine_command_line.h"
+#include "jobs/folder_scan.h"
 #include "jobs/output_claim.h"
 #include "jobs/program_version.h"
 #include "profiles/profile_folders.h"
@@ -130,25 +131,57 @@ std::string source_problem(const std::string &source)
     return {};
 }
 
-// The batch's files, waiting; those that cannot be converted already failed.
+BatchFile waiting_file(const std::string &source, const std::string &sub_folder = {})
+{
+    BatchFile file;
+    file.source = source;
+    file.sub_folder = sub_folder;
+    const std::string problem = source_problem(source);
+    if (!problem.empty())
+        file.state = JobState::failed(problem);
+    return file;
+}
+
+bool is_folder(const std::string &path)
+{
+    struct stat status;
+    return stat(path.c_str(), &status) == 0 && S_ISDIR(status.st_mode);
+}
+
+// The media files below folder, waiting, after one line that says how many
+// were found and how many other files were left out.
+void add_folder(const std::string &folder, std::vector<BatchFile> &files)
+{
+    const FolderSources sources = media_in_folder(folder);
+    std::string notice =
+        folder + ": " + added_files_notice(static_cast<int>(sources.media.size()), sources.skipped);
+    if (sources.unreadable_folders > 0)
+        notice += ", " + std::to_string(sources.unreadable_folders) + " folders could not be read";
+    complain(notice);
+    for (const FoundFile &found : sources.media)
+        files.push_back(waiting_file(found.path, found.sub_folder));
+}
+
+// The batch's files, waiting, the media files of folder arguments in their
+// place; those that cannot be converted already failed.
 std::vector<BatchFile> prepare_files(const ConvertOptions &options)
 {
     std::vector<BatchFile> files;
     for (const std::string &source : options.files) {
-        BatchFile file;
-        file.source = source;
-        const std::string problem = source_problem(source);
-        if (!problem.empty())
-            file.state = JobState::failed(problem);
-        files.push_back(file);
+        if (is_folder(source))
+            add_folder(source, files);
+        else
+            files.push_back(waiting_file(source));
     }
     return files;
 }
 
 // Each file's command line with the output name a batch would give it now:
 // the names are claimed in turn, as the files would start, and given back.
+// The folders of a mirrored tree are not made: the names are those they
+// would have.
 int print_commands(const ConversionSettings &settings, const std::vector<BatchFile> &files,
-                   const std::string &output_folder, const FormatEntry &format)
+                   const ConvertOptions &options, const FormatEntry &format)
 {
     int status = exit_all_done;
     std::vector<OutputClaim> claims;
@@ -158,9 +191,20 @@ int print_commands(const ConversionSettings &settings, const std::vector<BatchFi
             status = exit_some_failed;
             continue;
         }
-        claims.push_back(claim_output_path(output_folder, file.source, format.container_name));
-        std::vector<std::string> words =
-            engine_arguments(settings, file.source.c_str(), claims.back().path.c_str());
+        const std::string folder =
+            output_folder_of(file.source, options.output_folder, file.sub_folder, options.choices);
+        claims.push_back(claim_output_path(folder, file.source, format.container_name, options.choices.taken_name));
+        const OutputClaim &claim = claims.back();
+        if (claim.skipped) {
+            complain(file.source + ": skipped, " + claim.path + " exists");
+            continue;
+        }
+        if (claim.error == replaces_source_reason) {
+            complain(file.source + ": " + claim.error);
+            status = exit_some_failed;
+            continue;
+        }
+        std::vector<std::string> words = engine_arguments(settings, file.source.c_str(), claim.path.c_str());
         words.front() = engine_program_name;
         printf("%s\n", shell_line(words).c_str());
     }
@@ -178,7 +222,7 @@ int convert_files(const ConvertOptions &options, const ConversionSettings &setti
             display.show_ended(file);
     }
     const BatchPlace place{
-        options.output_folder, format.container_name,
+        options.output_folder, format.container_name, options.choices,
         options.jobs == automatic_jobs ? automatic_conversions_at_once(settings, available_cores()) : options.jobs,
         default_worker_program(), options.keep_date};
     const int signal_number = run_batch(settings, files, place, display);
@@ -186,7 +230,7 @@ int convert_files(const ConvertOptions &options, const ConversionSettings &setti
     if (signal_number != 0)
         return 128 + signal_number;
     for (const BatchFile &file : files) {
-        if (file.state.status != JobStatus::done)
+        if (file.state.status != JobStatus::done && file.state.status != JobStatus::skipped)
             return exit_some_failed;
     }
     return exit_all_done;
@@ -204,7 +248,8 @@ int convert(const ConvertOptions &options)
     const PresetChoice preset = choose_preset(chosen.catalogue, options.preset);
     if (!preset.error.empty())
         return bad_usage(preset.error);
-    const std::string folder_problem = output_folder_problem(options.output_folder);
+    const std::string folder_problem =
+        options.choices.beside_source ? "" : output_folder_problem(options.output_folder);
     if (!folder_problem.empty())
         return bad_usage(folder_problem);
 
@@ -215,7 +260,7 @@ int convert(const ConvertOptions &options)
     catch_interrupts();
     std::vector<BatchFile> files = prepare_files(options);
     if (options.action == ConvertAction::print_command)
-        return print_commands(settings, files, options.output_folder, *chosen.format);
+        return print_commands(settings, files, options, *chosen.format);
     return convert_files(options, settings, *chosen.format, files);
 }
 

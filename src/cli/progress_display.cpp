@@ -56,6 +56,8 @@ std::string ended_line(const BatchFile &file)
         return "failed   " + file.source + ": " + file.state.reason;
     case JobStatus::stopped:
         return "stopped  " + file.source;
+    case JobStatus::skipped:
+        return "skipped  " + file.source + ": " + file.output + " exists";
     case JobStatus::waiting:
     case JobStatus::running:
         break;
@@ -116,13 +118,16 @@ void ProgressDisplay::clear_running()
 
 void ProgressDisplay::show_summary(const std::vector<BatchFile> &files)
 {
-    int done = 0, failed = 0, stopped = 0;
+    int done = 0, failed = 0, skipped = 0, stopped = 0;
     for (const BatchFile &file : files) {
         done += file.state.status == JobStatus::done;
         failed += file.state.status == JobStatus::failed;
+        skipped += file.state.status == JobStatus::skipped;
         stopped += file.state.status == JobStatus::stopped;
     }
     std::string text = std::to_string(done) + " done, " + std::to_string(failed) + " failed";
+    if (skipped > 0)
+        text += ", " + std::to_string(skipped) + " skipped";
     if (stopped > 0)
         text += ", " + std::to_string(stopped) + " stopped";
     text += "\n";

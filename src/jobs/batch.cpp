@@ -25,6 +25,15 @@ std::string container_of(const std::string &category, int format_position)
     return format ? format->container_name : "";
 }
 
+// The folder "Open Output Folder" opens: the output folder, or, beside
+// each source, the first source's folder.
+std::string opened_folder(const ConvertRequest &request)
+{
+    if (!request.choices.beside_source || request.rows.empty())
+        return request.output_folder;
+    return output_folder_of(request.rows.front().source_path, request.output_folder, {}, request.choices);
+}
+
 }  // namespace
 
 void settle_settings(ConversionSettings &settings, const std::string &category, int format_position)
@@ -126,7 +135,7 @@ void BatchRunner::stop()
 
 void BatchRunner::run_batch(ConvertRequest request)
 {
-    if (is_directory(request.output_folder))
+    if (request.choices.beside_source || is_directory(request.output_folder))
         convert_rows(request);
     else
         host_.show_message(invalid_folder_message);
@@ -153,8 +162,12 @@ void BatchRunner::convert_rows(const ConvertRequest &request)
                 window_gone = true;
                 break;
             }
-            const ConversionJob job{row.source_path, request.output_folder, container, *settings,
-                                    &stop_requested_, request.options.keep_date};
+            ConversionJob job{row.source_path, request.output_folder, container, *settings,
+                              &stop_requested_, request.options.keep_date};
+            job.output_folder = output_folder_of(row.source_path, request.output_folder, row.sub_folder,
+                                                 request.choices);
+            job.create_folder = !request.choices.beside_source && !row.sub_folder.empty();
+            job.taken_name = request.choices.taken_name;
             started[pool_.start(job)] = {row.id, row.source_path};
         }
         if (started.empty())
@@ -180,7 +193,7 @@ void BatchRunner::convert_rows(const ConvertRequest &request)
     }
     if (!stop_requested_ && !window_gone)
         host_.show_completion(completion_text(converted, static_cast<int>(failures.size())),
-                              request.output_folder, failures);
+                              opened_folder(request), failures);
 }
 
 void BatchRunner::finish_batch()

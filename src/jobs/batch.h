@@ -15,6 +15,7 @@
 #include "jobs/conversion_pool.h"
 #include "jobs/conversion_settings.h"
 #include "jobs/job_state.h"
+#include "jobs/output_choices.h"
 
 inline constexpr const char *empty_list_message = "Please add your audio/video file to the list box!";
 inline constexpr const char *empty_list_caption = "Information";
@@ -25,9 +26,10 @@ inline constexpr const char *thread_failed_message = "CreateThread failed!";
 struct ConvertRequest {
     std::string category;        // the category list's selected text
     int format_position = -1;    // the Format list's selected position
-    std::string output_folder;   // the "Save to:" field
+    std::string output_folder;   // the "Save to:" field; unused beside each source
     std::vector<BatchRow> rows;  // every row of the source list now, in list order
     BatchOptions options{};      // the Options dialog's choices
+    OutputChoices choices = {};  // beside each source, and what a taken name does
 };
 
 // What Convert is to do after start_batch.

@@ -17,6 +17,9 @@ struct BatchRow {
     // file after rows above it are removed.
     int id;
     std::string source_path;  // column 0
+    // Its output's place under the output folder when it came from an added
+    // folder ("Album/CD1"); empty for a file added on its own.
+    std::string sub_folder = {};
 };
 
 // A file of a batch that failed, as the completion dialog names it.

@@ -152,7 +152,16 @@ int ConversionPool::start(const ConversionJob &spec)
     job.id = next_job_++;
     job.spec = spec;
     job.state = JobState::running(0);
-    job.claim = claim_output_path(spec.output_folder, spec.source, spec.container);
+    const std::string folder_error = spec.create_folder ? make_output_folder(spec.output_folder) : "";
+    if (!folder_error.empty())
+        job.claim.error = folder_error;
+    else
+        job.claim = claim_output_path(spec.output_folder, spec.source, spec.container, spec.taken_name);
+    if (job.claim.skipped) {
+        job.state = JobState::ended(JobStatus::skipped);
+        report(job);
+        return job.id;
+    }
     if (!job.claim.claimed) {
         job.claim.path.clear();
         job.state = JobState::failed(job.claim.error);

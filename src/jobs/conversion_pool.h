@@ -37,6 +37,11 @@ struct ConversionJob {
     const std::atomic<bool> *stop = nullptr;
     // Whether the complete output takes the source's modification time.
     bool keep_date = false;
+    // The output folder is created, with its parents, when the job starts:
+    // a file's mirrored place under an added folder.
+    bool create_folder = false;
+    // With TakenName::skip a job whose output name is taken ends as skipped.
+    TakenName taken_name = TakenName::add_number;
 };
 
 // What happened to a job: its whole state as it now stands.
@@ -74,11 +79,14 @@ public:
     int running() const { return static_cast<int>(jobs_.size()); }
     bool has_room() const { return running() < size_; }
 
-    // Starts job: claims its output name now (claim_output_path) and hands
-    // it to an idle worker, starting one when none is idle. Returns the
-    // job's number, by which wait reports it, first as running at 0 %. A job
-    // that cannot start (the folder refuses its name, no worker starts) is
-    // reported failed with the reason. Call only while has_room().
+    // Starts job: creates its folder when asked, claims its output name now
+    // (claim_output_path) and hands it to an idle worker, starting one when
+    // none is idle. Returns the job's number, by which wait reports it,
+    // first as running at 0 %. A job that cannot start (the folder cannot be
+    // made or refuses its name, the output would replace the source, no
+    // worker starts) is reported failed with the reason; one whose name is
+    // taken and skipped is reported skipped, with the taken name as output.
+    // Call only while has_room().
     int start(const ConversionJob &job);
 
     // Returns what has happened to the jobs since the last call, in order,

@@ -1,6 +1,6 @@
 // How one file of a batch stands, the same for every front end: waiting its
 // turn, running with its percent, or ended as done, failed with the reason,
-// or stopped.
+// stopped, or skipped because its output's name was taken.
 #pragma once
 
 #include <string>
@@ -11,6 +11,7 @@ enum class JobStatus {
     done,     // its output is complete under its final name
     failed,   // reason says why; nothing of it is left
     stopped,  // ended on request; nothing of it is left
+    skipped,  // not converted: its output's name was taken and taken names are skipped
 };
 
 struct JobState {
@@ -30,7 +31,7 @@ struct JobState {
 };
 
 // The Progress text of a row in this state: nothing while waiting, "45%"
-// while running, then "Done", "Failed" or "Stopped".
+// while running, then "Done", "Failed", "Stopped" or "Skipped".
 inline std::string job_state_text(const JobState &state)
 {
     switch (state.status) {
@@ -44,6 +45,8 @@ inline std::string job_state_text(const JobState &state)
         return "Failed";
     case JobStatus::stopped:
         return "Stopped";
+    case JobStatus::skipped:
+        return "Skipped";
     }
     return {};
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <system_error>
 
 namespace {
 
@@ -27,14 +28,37 @@ bool claim_name(const std::string &path)
 
 }  // namespace
 
-OutputClaim claim_output_path(const std::string &folder, const std::string &source, const std::string &container)
+bool is_same_file(const std::string &output, const std::string &source)
+{
+    struct stat output_status, source_status;
+    if (stat(output.c_str(), &output_status) == 0 && stat(source.c_str(), &source_status) == 0)
+        return output_status.st_dev == source_status.st_dev && output_status.st_ino == source_status.st_ino;
+    std::error_code error;
+    const auto normal = [&error](const std::string &path) {
+        return std::filesystem::absolute(path, error).lexically_normal();
+    };
+    return normal(output) == normal(source);
+}
+
+OutputClaim claim_output_path(const std::string &folder, const std::string &source, const std::string &container,
+                              TakenName taken)
 {
     OutputClaim claim;
-    claim.path = make_output_path(folder, source, container);
+    claim.path = first_output_path(folder, source, container);
+    if (is_same_file(claim.path, source)) {
+        claim.error = replaces_source_reason;
+        return claim;
+    }
+    if (taken == TakenName::add_number)
+        claim.path = make_output_path(folder, source, container);
     for (int attempt = 1;; ++attempt) {
         claim.claimed = claim_name(claim.path);
         if (claim.claimed)
             return claim;
+        if (errno == EEXIST && taken == TakenName::skip) {
+            claim.skipped = true;
+            return claim;
+        }
         if (errno != EEXIST || attempt == claim_attempts)
             break;
         claim.path = make_output_path(folder, source, container);

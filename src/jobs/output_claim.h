@@ -9,10 +9,15 @@
 
 #include <string>
 
+#include "jobs/output_choices.h"
+
+inline constexpr const char *replaces_source_reason = "the output would replace its source file";
+
 struct OutputClaim {
     std::string path;
     bool claimed = false;  // an empty file of ours holds the name
     std::string error;     // why the name could not be claimed
+    bool skipped = false;  // the name was taken and taken names are skipped; path names it
 };
 
 // The output path of source in folder by the batch's naming rules
@@ -21,7 +26,17 @@ struct OutputClaim {
 // later source with the same base name nor another program choosing names
 // there, as a second quorvane-convert, takes it. When the folder refuses the
 // file, the claim is returned unclaimed with the reason.
-OutputClaim claim_output_path(const std::string &folder, const std::string &source, const std::string &container);
+//
+// Whatever taken says, an output whose first name (folder/base.container)
+// is the source file itself is refused with replaces_source_reason. With
+// TakenName::skip a first name that is taken, now or by another program at
+// the moment of the claim, is not numbered: the claim comes back skipped.
+OutputClaim claim_output_path(const std::string &folder, const std::string &source, const std::string &container,
+                              TakenName taken = TakenName::add_number);
+
+// Whether output names the file source: the same device and inode when both
+// exist, else the same absolute path once "." and ".." are resolved.
+bool is_same_file(const std::string &output, const std::string &source);
 
 // The hidden file the process writer writes until its conversion is
 // complete: ".<name>.part-<writer>.<extension>" beside output, with output's

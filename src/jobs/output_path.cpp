@@ -33,11 +33,17 @@ std::string output_base_name(const std::string &source_path)
     return file_name.substr(0, dot);
 }
 
+std::string first_output_path(const std::string &folder, const std::string &source_path,
+                              const std::string &container)
+{
+    return folder_prefix(folder) + output_base_name(source_path) + '.' + container;
+}
+
 std::string make_output_path(const std::string &folder, const std::string &source_path,
                              const std::string &container)
 {
     const std::string stem = folder_prefix(folder) + output_base_name(source_path);
-    std::string path = stem + '.' + container;
+    std::string path = first_output_path(folder, source_path, container);
     for (int number = 0; something_exists_at(path); ++number)
         path = stem + '_' + std::to_string(number) + '.' + container;
     return path;

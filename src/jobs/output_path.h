@@ -9,6 +9,10 @@
 // base name whole. Dots in folder names never count.
 std::string output_base_name(const std::string &source_path);
 
+// "folder/base.container", whether taken or not.
+std::string first_output_path(const std::string &folder, const std::string &source_path,
+                              const std::string &container);
+
 // "folder/base.container", or "folder/base_N.container" with the first N from
 // 0 at which nothing exists, so that no existing file is ever overwritten. A
 // symbolic link counts as existing even when it dangles, for writing through

@@ -54,14 +54,15 @@ QString browse_for_folder(QWidget *owner, const QString &start_folder)
     return QFileDialog::getExistingDirectory(owner, QString(), start, QFileDialog::ShowDirsOnly);
 }
 
-QStringList choose_files_to_open(QWidget *owner, const QString &pattern_list)
+QStringList choose_files_to_open(QWidget *owner, const QString &pattern_list, const QString &start_folder)
 {
     if (file_chooser_double)
         return file_chooser_double(owner, pattern_list);
     const QStringList filters = name_filters_from_pattern_list(pattern_list);
+    const QString start = QDir(start_folder).exists() ? start_folder : QString();
     // The descriptions already name their patterns; the doubled-case lists
     // Qt would add after them are noise.
-    return QFileDialog::getOpenFileNames(owner, QString(), QString(),
+    return QFileDialog::getOpenFileNames(owner, QString(), start,
                                          filters.join(QStringLiteral(";;")), nullptr,
                                          QFileDialog::HideNameFilterDetails);
 }

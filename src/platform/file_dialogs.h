@@ -23,9 +23,10 @@ QStringList name_filters_from_pattern_list(const QString &pattern_list);
 QString browse_for_folder(QWidget *owner, const QString &start_folder = {});
 
 // Lets the user choose existing files under the filters of pattern_list (the
-// Win32 form above), the first selected. Returns their paths in the order the
-// dialog gives them; none when the user cancelled.
-QStringList choose_files_to_open(QWidget *owner, const QString &pattern_list);
+// Win32 form above), the first selected, starting in start_folder when it
+// exists. Returns their paths in the order the dialog gives them; none when
+// the user cancelled.
+QStringList choose_files_to_open(QWidget *owner, const QString &pattern_list, const QString &start_folder = {});
 
 // Stand-ins for the two dialogs, for tests that play the user: while one is
 // set, the function above calls it instead of showing its dialog. An empty

@@ -41,6 +41,9 @@ void paint_convert_button(QPainter &painter, const QSizeF &size, ButtonLook look
 void paint_help_tile(QPainter &painter, const QSizeF &size, ButtonLook look);
 void paint_about_tile(QPainter &painter, const QSizeF &size, ButtonLook look);
 
+// A check box's box, empty or ticked; its text is drawn by the check box.
+void paint_check_box(QPainter &painter, const QSizeF &size, bool checked);
+
 // The title band's minimise and close buttons.
 void paint_minimise_button(QPainter &painter, const QSizeF &size, ButtonLook look);
 void paint_close_button(QPainter &painter, const QSizeF &size, ButtonLook look);

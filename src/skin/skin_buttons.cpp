@@ -1,6 +1,8 @@
 // The button pictures.
 #include <QLinearGradient>
 #include <QPainter>
+#include <QPainterPath>
+#include <QPen>
 
 #include "skin/skin_art.h"
 #include "skin/skin_drawing.h"
@@ -150,4 +152,25 @@ void paint_close_button(QPainter &painter, const QSizeF &size, ButtonLook look)
     paint_band_button(painter, size, fill[static_cast<int>(look)]);
     const QRectF box((size.width() - 9) / 2, (size.height() - 9) / 2, 9, 9);
     draw_close_glyph(painter, box, look == ButtonLook::Rest ? skin_palette::band_glyph : skin_palette::band_glyph_hot);
+}
+
+void paint_check_box(QPainter &painter, const QSizeF &size, bool checked)
+{
+    const PixelGrid grid(painter);
+    const QRectF box = grid.rect(QRectF(0.5, 0.5, size.width() - 1, size.height() - 1));
+    painter.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(box.topLeft(), box.bottomLeft());
+    fill.setColorAt(0, checked ? skin_palette::accent_light : skin_palette::button_top);
+    fill.setColorAt(1, checked ? skin_palette::accent : skin_palette::button_bottom);
+    draw_framed_rect(painter, box, 3, checked ? skin_palette::accent_dark : skin_palette::button_border,
+                     grid.line_width(1), fill);
+    if (!checked)
+        return;
+    QPainterPath tick;
+    tick.moveTo(box.left() + box.width() * 0.24, box.top() + box.height() * 0.52);
+    tick.lineTo(box.left() + box.width() * 0.43, box.top() + box.height() * 0.72);
+    tick.lineTo(box.left() + box.width() * 0.77, box.top() + box.height() * 0.30);
+    painter.setPen(QPen(Qt::white, qMax(1.5, size.width() / 8), Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+    painter.setBrush(Qt::NoBrush);
+    painter.drawPath(tick);
 }

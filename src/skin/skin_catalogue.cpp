@@ -61,6 +61,8 @@ std::vector<SkinPictureEntry> make_catalogue()
         {177, settings_background_size, paint_settings_background},
         {178, {31, 22}, look(paint_secondary_button, Rest)},
         {179, {31, 22}, look(paint_secondary_button, Pressed)},
+        {190, {14, 14}, [](QPainter &painter, const QSizeF &size) { paint_check_box(painter, size, false); }},
+        {191, {14, 14}, [](QPainter &painter, const QSizeF &size) { paint_check_box(painter, size, true); }},
     };
 }
 

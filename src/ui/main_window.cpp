@@ -30,6 +30,7 @@
 #include "ui/question_dialog.h"
 #include "ui/settings_dialog.h"
 #include "ui/skin_button.h"
+#include "ui/skin_check_box.h"
 #include "ui/source_list_model.h"
 #include "ui/source_list_view.h"
 #include "ui/source_prober.h"
@@ -56,7 +57,8 @@ const TemplateRow main_window_rows[] = {
     {-1, ControlKind::StaticText, source_heading, 27, 86, 183, 8},
     {Control::source_list_view, ControlKind::ListView, nullptr, 28, 100, 301, 80},
     {Control::add_file_button, ControlKind::PushButton, "Add File", 336, 100, 52, 17},
-    {Control::remove_button, ControlKind::PushButton, "Remove", 336, 124, 52, 17},
+    {Control::add_folder_button, ControlKind::PushButton, "Add Folder", 336, 124, 52, 17},
+    {Control::remove_button, ControlKind::PushButton, "Remove", 336, 148, 52, 17},
     {Control::output_group, ControlKind::GroupBox, nullptr, 18, 198, 386, 70},
     {-1, ControlKind::StaticText, output_heading, 27, 198, 61, 11},
     {-1, ControlKind::StaticText, "&Mode:", 40, 214, 24, 14},
@@ -65,8 +67,10 @@ const TemplateRow main_window_rows[] = {
     {Control::format_list, ControlKind::DropDownList, nullptr, 71, 229, 202, 12},
     {Control::advanced_button, ControlKind::PushButton, "Advanced", 279, 224, 88, 17},
     {-1, ControlKind::StaticText, "&Save to:", 32, 249, 30, 12},
-    {Control::output_folder_field, ControlKind::Edit, nullptr, 71, 247, 270, 14},
-    {Control::browse_button, ControlKind::PushButton, "...", 345, 247, 14, 14},
+    {Control::output_folder_field, ControlKind::Edit, nullptr, 71, 247, 196, 14},
+    {Control::browse_button, ControlKind::PushButton, "...", 271, 247, 14, 14},
+    // A skinned check box (create_skinned_control).
+    {Control::beside_source_box, ControlKind::PushButton, "&Beside each source", 293, 248, 104, 12},
     {Control::convert_button, ControlKind::PushButton, "Convert", 159, 276, 73, 20},
 };
 
@@ -87,6 +91,7 @@ const PictureButton picture_buttons[] = {
     {Control::help_button, 136, 137, 137, {60, 55}, "Help", "Help (F1)"},
     {Control::about_button, 132, 133, 133, {60, 55}, "About Quorvane", "About Quorvane"},
     {Control::add_file_button, 169, 166, 166, {90, 27}, nullptr, "Add File (Ctrl+O)"},
+    {Control::add_folder_button, 169, 166, 166, {90, 27}, nullptr, "Add every file of a folder (Ctrl+Shift+O)"},
     {Control::remove_button, 170, 168, 168, {90, 27}, nullptr, "Remove the selected files (Delete)"},
     {Control::advanced_button, 164, 162, 162, {131, 31}, nullptr, nullptr},
     {Control::convert_button, 165, 163, 163, {131, 31}, nullptr, "Convert (Ctrl+Enter)"},
@@ -139,6 +144,7 @@ const Anchoring anchorings[] = {
     {Control::source_group, 0, 0, 1, 1},
     {Control::source_list_view, 0, 0, 1, 1},
     {Control::add_file_button, 1, 0, 0, 0},
+    {Control::add_folder_button, 1, 0, 0, 0},
     {Control::remove_button, 1, 0, 0, 0},
     {Control::output_group, 0, 1, 1, 0},
     {Control::category_list, 0, 1, 0, 0},
@@ -146,6 +152,7 @@ const Anchoring anchorings[] = {
     {Control::advanced_button, 1, 1, 0, 0},
     {Control::output_folder_field, 0, 1, 1, 0},
     {Control::browse_button, 1, 1, 0, 0},
+    {Control::beside_source_box, 1, 1, 0, 0},
     {Control::convert_button, 0.5, 1, 0, 0},
     {Control::options_button, 1, 1, 0, 0},
 };
@@ -169,6 +176,8 @@ QWidget *create_skinned_control(const TemplateRow &row, QWidget *parent)
 {
     if (row.number == Control::source_list_view)
         return new SourceListView(parent);
+    if (row.number == Control::beside_source_box)
+        return new SkinCheckBox(QString::fromUtf8(row.text), parent);
     for (const PictureButton &picture : picture_buttons) {
         if (picture.number != row.number)
             continue;
@@ -241,6 +250,9 @@ QRect MainWindow::Placed::at(QSize extra) const
 MainWindow::~MainWindow()
 {
     stop_batch_for_closing();
+    // The field loses the focus as the widgets go, after this window's own
+    // part is gone: its editingFinished must not reach choices_changed.
+    disconnect(output_folder_, nullptr, this, nullptr);
 }
 
 void MainWindow::create_controls()
@@ -257,6 +269,8 @@ void MainWindow::create_controls()
     format_list_ = find_control_as<QComboBox>(this, format_list);
     output_folder_ = find_control_as<QLineEdit>(this, output_folder_field);
     convert_button_ = find_control_as<QPushButton>(this, convert_button);
+    beside_source_ = find_control_as<QAbstractButton>(this, beside_source_box);
+    beside_source_->setToolTip(QStringLiteral("Put each output in its source's own folder"));
     // The first thing to do in an empty window; Tab goes on in reading order.
     find_control(this, add_file_button)->setFocus();
 }
@@ -352,8 +366,12 @@ void MainWindow::connect_commands()
             &MainWindow::open_help);
     connect(find_control_as<QPushButton>(this, add_file_button), &QPushButton::clicked, this,
             &MainWindow::add_files_command);
+    connect(find_control_as<QPushButton>(this, add_folder_button), &QPushButton::clicked, this,
+            &MainWindow::add_folder_command);
     connect(find_control_as<QPushButton>(this, remove_button), &QPushButton::clicked, this,
             &MainWindow::remove_files_command);
+    connect(beside_source_, &QAbstractButton::toggled, this, &MainWindow::beside_source_changed);
+    connect(output_folder_, &QLineEdit::editingFinished, this, &MainWindow::choices_changed);
     connect(find_control_as<QPushButton>(this, browse_button), &QPushButton::clicked, this,
             &MainWindow::browse_for_output_folder);
     connect(convert_button_, &QPushButton::clicked, this, &MainWindow::convert_command);
@@ -374,6 +392,7 @@ void MainWindow::connect_shortcuts()
         return [this, number] { find_control_as<QPushButton>(this, number)->click(); };
     };
     bind(QKeySequence(Qt::CTRL | Qt::Key_O), click(add_file_button));
+    bind(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O), click(add_folder_button));
     // The text field takes Delete for itself before the shortcut sees it.
     bind(QKeySequence(Qt::Key_Delete), &MainWindow::remove_files_command);
     bind(QKeySequence(Qt::CTRL | Qt::Key_Return), click(convert_button));
@@ -399,18 +418,79 @@ void MainWindow::category_changed()
 {
     fill_format_list();
     settings_.valid = 0;
+    emit choices_changed();
 }
 
 void MainWindow::format_changed()
 {
     settings_.valid = 0;
+    emit choices_changed();
 }
 
 void MainWindow::browse_for_output_folder()
 {
     const QString folder = browse_for_folder(this, output_folder_->text());
-    if (!folder.isEmpty())
-        output_folder_->setText(QDir::toNativeSeparators(folder));
+    if (folder.isEmpty())
+        return;
+    output_folder_->setText(QDir::toNativeSeparators(folder));
+    emit choices_changed();
+}
+
+void MainWindow::beside_source_changed()
+{
+    // The folder does not count while outputs go beside their sources.
+    const bool into_folder = !beside_source_->isChecked();
+    output_folder_->setEnabled(into_folder);
+    find_control(this, browse_button)->setEnabled(into_folder);
+    emit choices_changed();
+}
+
+OutputChoices MainWindow::output_choices() const
+{
+    return {.beside_source = beside_source_->isChecked(), .taken_name = options_.taken_name};
+}
+
+void MainWindow::set_taken_name(TakenName taken_name)
+{
+    options_.taken_name = taken_name;
+    emit choices_changed();
+}
+
+RememberedChoices MainWindow::remembered_choices() const
+{
+    RememberedChoices choices;
+    choices.category = category_text();
+    choices.format = format_list_->currentText();
+    choices.output_folder = output_folder_->text();
+    choices.outputs = output_choices();
+    choices.conversions_at_once = options_.conversions_at_once;
+    choices.keep_date = options_.keep_date;
+    choices.add_file_folder = add_file_folder_;
+    choices.add_folder_folder = add_folder_folder_;
+    choices.window_geometry = saveGeometry();
+    return choices;
+}
+
+void MainWindow::restore_choices(const RememberedChoices &choices)
+{
+    const int category = category_list_->findText(choices.category);
+    if (category >= 0)
+        category_list_->setCurrentIndex(category);
+    const int format = format_list_->findText(choices.format);
+    if (format >= 0)
+        format_list_->setCurrentIndex(format);
+    if (!choices.output_folder.isEmpty())
+        output_folder_->setText(choices.output_folder);
+    beside_source_->setChecked(choices.outputs.beside_source);
+    options_.taken_name = choices.outputs.taken_name;
+    options_.conversions_at_once = choices.conversions_at_once;
+    options_.keep_date = choices.keep_date;
+    add_file_folder_ = choices.add_file_folder;
+    add_folder_folder_ = choices.add_folder_folder;
+    // Qt puts a window whose screen has gone back onto a screen there is.
+    if (!choices.window_geometry.isEmpty())
+        restoreGeometry(choices.window_geometry);
+    settings_.valid = 0;
 }
 
 QString MainWindow::category_text() const
@@ -442,8 +522,10 @@ void MainWindow::open_advanced_settings()
 
 void MainWindow::open_options()
 {
-    if (const std::optional<BatchOptions> chosen = run_options_dialog(this, options_))
+    if (const std::optional<BatchOptions> chosen = run_options_dialog(this, options_)) {
         options_ = *chosen;
+        emit choices_changed();
+    }
 }
 
 void MainWindow::open_help()

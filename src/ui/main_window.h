@@ -1,7 +1,8 @@
 // The main window: the program's only main window, frameless and rounded,
 // drawn from the skin, with its own title band, the source list, the output
-// settings (category, format, folder) and the commands Add File, Remove,
-// Advanced, Convert (Stop while a batch runs), Options, Help and About. It owns the job's settings and runs the
+// settings (category, format, folder or Beside each source) and the
+// commands Add File, Add Folder, Remove, Advanced, Convert (Stop while a
+// batch runs), Options, Help and About. It owns the job's settings and runs the
 // batches of Convert on a worker, serving the worker's requests as the
 // batch's host. The program ends when it closes: by its close button, Alt+F4,
 // Ctrl+Q or the window manager, never by Escape or Enter; during a batch it
@@ -26,11 +27,14 @@
 #include "jobs/batch.h"
 #include "jobs/batch_options.h"
 #include "jobs/conversion_settings.h"
+#include "jobs/output_choices.h"
 #include "jobs/source_files.h"
 #include "ui/batch_desktop_report.h"
 #include "ui/completion_dialog.h"
+#include "ui/remembered_choices.h"
 
 class PlatformWindow;
+class QAbstractButton;
 class QAbstractItemView;
 class QComboBox;
 class QLineEdit;
@@ -66,6 +70,8 @@ public:
         add_file_button = 3,
         remove_button = 4,
         options_button = 1050,
+        add_folder_button = 5,
+        beside_source_box = 1051,
     };
 
     // worker_program: the conversion worker its batches run in.
@@ -79,8 +85,29 @@ public:
     void add_files(const QStringList &paths);
 
     // Lists the files of a drop that FFmpeg reads and warns of each other
-    // one, in order, as a drop on the window does once it has been accepted.
+    // one, in order, as a drop on the window does once it has been accepted;
+    // folders among them are added as add_folders does.
     void add_dropped_files(const QStringList &paths);
+
+    // Lists the media files below each folder as Add Folder does: walked and
+    // probed off the window's thread, each row appearing as its file is
+    // found, in name order, with the place its output takes under the output
+    // folder. Then one notice says how many files were added and how many
+    // skipped; none is shown per file.
+    void add_folders(const QStringList &folders);
+
+    // Where outputs go and what a taken output name does, as the next
+    // Convert hands them to its batch.
+    OutputChoices output_choices() const;
+    // What a taken output name does, as the Options dialog's "When the
+    // output's name is taken" sets it; Add a number until it does.
+    void set_taken_name(TakenName taken_name);
+
+    // The choices kept between starts, as they stand, and taking them back
+    // at the start: a category or format that no longer exists, or an empty
+    // folder, leaves the window's default.
+    RememberedChoices remembered_choices() const;
+    void restore_choices(const RememberedChoices &choices);
 
     // The rows of the source list, which its view shows.
     SourceListModel &source_list() { return *source_list_; }
@@ -106,6 +133,12 @@ public:
 
     // Whether files handed over are still being probed off the window's thread.
     bool probing_sources() const;
+
+signals:
+    // One of the remembered choices has changed: the category, the format,
+    // the output folder, Beside each source, the taken-name choice or a
+    // dialog's folder.
+    void choices_changed();
 
 public slots:
     // Every way of closing ends here: a running batch is stopped first, and
@@ -135,6 +168,7 @@ private:
     void category_changed();
     void format_changed();
     void browse_for_output_folder();
+    void beside_source_changed();
     QString category_text() const;
     int format_position() const;
 
@@ -146,6 +180,7 @@ private:
 
     // The source list (main_window_sources.cpp).
     void add_files_command();
+    void add_folder_command();
     void remove_files_command();
     // Probes path now, on the window's thread, or on the prober's; handler
     // takes the result on the window's thread either way.
@@ -197,6 +232,9 @@ private:
     QComboBox *format_list_ = nullptr;
     QLineEdit *output_folder_ = nullptr;
     QPushButton *convert_button_ = nullptr;
+    QAbstractButton *beside_source_ = nullptr;
+    QString add_file_folder_;    // where Add File opens
+    QString add_folder_folder_;  // where Add Folder opens
     // The window as the batch's worker addresses it.
     PlatformWindow *messages_;
     SourceProber *prober_;

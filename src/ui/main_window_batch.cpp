@@ -35,7 +35,7 @@ void MainWindow::convert_command()
     convert_button_->setEnabled(false);
     ConvertRequest request{category_text().toStdString(), format_position(),
                            QFile::encodeName(output_folder_->text()).toStdString(),
-                           source_list_->batch_rows(), options_};
+                           source_list_->batch_rows(), options_, output_choices()};
     const int file_count = static_cast<int>(request.rows.size());
     const ConvertOutcome outcome = runner_.start_batch(settings_, std::move(request));
     convert_button_->setEnabled(true);

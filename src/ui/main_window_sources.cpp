@@ -1,5 +1,5 @@
-// The main window's source list commands: Add File, dropping files on the
-// window, and Remove.
+// The main window's source list commands: Add File, Add Folder, dropping
+// files and folders on the window, and Remove.
 #include <QAbstractItemView>
 #include <QDragEnterEvent>
 #include <QDropEvent>
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 
+#include "jobs/folder_scan.h"
 #include "platform/dropped_files.h"
 #include "platform/file_dialogs.h"
 #include "ui/main_window.h"
@@ -43,7 +44,45 @@ QString absolute_path(const QString &path)
 void MainWindow::add_files_command()
 {
     // Built afresh for every opening, from the format tables.
-    add_files(choose_files_to_open(this, QString::fromStdString(add_file_filter())));
+    const QStringList files =
+        choose_files_to_open(this, QString::fromStdString(add_file_filter()), add_file_folder_);
+    if (files.isEmpty())
+        return;
+    add_file_folder_ = QFileInfo(files.first()).absolutePath();
+    emit choices_changed();
+    add_files(files);
+}
+
+void MainWindow::add_folder_command()
+{
+    const QString folder = browse_for_folder(this, add_folder_folder_);
+    if (folder.isEmpty())
+        return;
+    // The next folder is likely a neighbour of this one.
+    add_folder_folder_ = QFileInfo(absolute_path(folder)).absolutePath();
+    emit choices_changed();
+    add_folders({folder});
+}
+
+void MainWindow::add_folders(const QStringList &folders)
+{
+    QStringList absolute;
+    for (const QString &folder : folders)
+        absolute.append(absolute_path(folder));
+    prober_->add_folders(
+        absolute,
+        [this](const std::vector<SourceProber::FoundMedia> &found) {
+            QList<SourceListModel::NewSource> rows;
+            rows.reserve(static_cast<qsizetype>(found.size()));
+            for (const SourceProber::FoundMedia &media : found)
+                rows.append({QFile::decodeName(media.file.path.c_str()), duration_of(media.probe),
+                             QFile::decodeName(media.file.sub_folder.c_str())});
+            source_list_->append_sources(rows);
+        },
+        [this](int added, int skipped) {
+            show_message_box(QString::fromStdString(added_files_notice(added, skipped)) + QLatin1Char('.'),
+                             QString());
+        });
 }
 
 void MainWindow::add_files(const QStringList &paths)
@@ -85,8 +124,14 @@ void MainWindow::dropEvent(QDropEvent *event)
         this, [this, files] { add_dropped_files(files); }, Qt::QueuedConnection);
 }
 
-void MainWindow::add_dropped_files(const QStringList &paths)
+void MainWindow::add_dropped_files(const QStringList &dropped)
 {
+    QStringList paths;
+    QStringList folders;
+    for (const QString &path : dropped)
+        (QFileInfo(path).isDir() ? folders : paths).append(path);
+    if (!folders.isEmpty())
+        add_folders(folders);
     const bool on_window_thread = paths.size() <= probed_on_window_thread;
     for (const QString &given : paths) {
         const QString path = absolute_path(given);

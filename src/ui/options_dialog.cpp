@@ -19,11 +19,11 @@ using Control = OptionsDialog::Control;
 
 // The dialog's width and the parts of its height, in dialog units: the band
 // and the space under it, a row per choice, the buttons' row.
-constexpr int width_units = 214;
+constexpr int width_units = 256;
 constexpr int top_units = 28;
 constexpr int row_units = 18;
 constexpr int buttons_units = 34;
-constexpr int label_x = 14, label_width = 84, field_x = 100, field_width = 100, field_height = 12;
+constexpr int label_x = 14, label_width = 132, field_x = 148, field_width = 94, field_height = 12;
 
 constexpr int background_picture = 177;
 
@@ -45,6 +45,11 @@ const Choice choices[] = {
     {Control::conversions_at_once_list, ChoiceKind::list, "&Conversions at once:",
      [](const BatchOptions &options) { return std::max(0, options.conversions_at_once); },
      [](BatchOptions &options, int position) { options.conversions_at_once = position; }},
+    {Control::taken_name_list, ChoiceKind::list, "When the output's &name is taken:",
+     [](const BatchOptions &options) { return int(options.taken_name == TakenName::skip); },
+     [](BatchOptions &options, int position) {
+         options.taken_name = position == 1 ? TakenName::skip : TakenName::add_number;
+     }},
     {Control::keep_date_box, ChoiceKind::check, "&Keep the source's date on outputs",
      [](const BatchOptions &options) { return int(options.keep_date); },
      [](BatchOptions &options, int on) { options.keep_date = on != 0; }},
@@ -58,6 +63,8 @@ QStringList list_items(Control number, int cores)
         items << QStringLiteral("Automatic");
         for (int count = 1; count <= cores; ++count)
             items << QString::number(count);
+    } else if (number == Control::taken_name_list) {
+        items << QStringLiteral("Add a number") << QStringLiteral("Skip the file");
     }
     return items;
 }
@@ -72,8 +79,8 @@ struct ButtonRow {
     int x;
 };
 const ButtonRow buttons[] = {
-    {Control::ok_button, "OK", 161, 160, 160, {90, 27}, 46},
-    {Control::cancel_button, "Cancel", 161, 160, 160, {90, 27}, 112},
+    {Control::ok_button, "OK", 161, 160, 160, {90, 27}, 67},
+    {Control::cancel_button, "Cancel", 161, 160, 160, {90, 27}, 133},
 };
 
 int dialog_height_units()

@@ -1,6 +1,7 @@
 // The Options dialog: the program-wide choices of the main window's batches
 // (how many files convert at once, whether outputs keep their sources'
-// dates), each a row of a label and its control. A frameless, rounded,
+// dates, what a file whose output name is taken does), each a row of a
+// label and its control. A frameless, rounded,
 // skinned dialog like the completion dialog, with its title in the band and
 // a close button there. OK takes the choices; Cancel, Escape and closing
 // leave them.
@@ -20,6 +21,7 @@ public:
     enum Control : int {
         conversions_at_once_list = 1001,
         keep_date_box = 1002,
+        taken_name_list = 1003,
         ok_button = 1,
         cancel_button = 2,
         title_close_button = 1035,

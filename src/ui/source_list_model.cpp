@@ -84,13 +84,24 @@ void SourceListModel::set_row_image(const QIcon &image)
                          {Qt::DecorationRole});
 }
 
-int SourceListModel::append_source(const QString &path, const QString &duration)
+int SourceListModel::append_source(const QString &path, const QString &duration, const QString &sub_folder)
 {
     const int row = rowCount();
     beginInsertRows({}, row, row);
-    rows_.append({next_id_, path, duration, {}});
+    rows_.append({next_id_, path, duration, {}, {}, sub_folder});
     endInsertRows();
     return next_id_++;
+}
+
+void SourceListModel::append_sources(const QList<NewSource> &sources)
+{
+    if (sources.isEmpty())
+        return;
+    const int first = rowCount();
+    beginInsertRows({}, first, first + static_cast<int>(sources.size()) - 1);
+    for (const NewSource &source : sources)
+        rows_.append({next_id_++, source.path, source.duration, {}, {}, source.sub_folder});
+    endInsertRows();
 }
 
 int SourceListModel::row_of(int id) const
@@ -120,6 +131,11 @@ QString SourceListModel::duration_at(int row) const
 QString SourceListModel::progress_at(int row) const
 {
     return row >= 0 && row < rows_.size() ? rows_[row].progress : QString();
+}
+
+QString SourceListModel::sub_folder_at(int row) const
+{
+    return row >= 0 && row < rows_.size() ? rows_[row].sub_folder : QString();
 }
 
 void SourceListModel::set_duration(int id, const QString &duration)
@@ -170,7 +186,7 @@ std::vector<BatchRow> SourceListModel::batch_rows() const
     std::vector<BatchRow> rows;
     rows.reserve(rows_.size());
     for (const Row &row : rows_)
-        rows.push_back({row.id, QFile::encodeName(row.path).toStdString()});
+        rows.push_back({row.id, QFile::encodeName(row.path).toStdString(), QFile::encodeName(row.sub_folder).toStdString()});
     return rows;
 }
 

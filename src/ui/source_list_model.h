@@ -34,8 +34,19 @@ public:
     void set_row_image(const QIcon &image);
 
     // Appends a row with an empty Progress cell and returns its id: not
-    // negative, never given to another row of this model.
-    int append_source(const QString &path, const QString &duration = {});
+    // negative, never given to another row of this model. sub_folder: the
+    // place of the output under the output folder for a file of an added
+    // folder ("Album/CD1"), empty for a file added on its own.
+    int append_source(const QString &path, const QString &duration = {}, const QString &sub_folder = {});
+
+    // A row to append: path, duration and sub_folder as append_source takes them.
+    struct NewSource {
+        QString path;
+        QString duration;
+        QString sub_folder;
+    };
+    // Appends sources as rows in one go, in order.
+    void append_sources(const QList<NewSource> &sources);
 
     // The row now holding id, or -1 when it has been removed.
     int row_of(int id) const;
@@ -43,6 +54,7 @@ public:
     QString path_at(int row) const;
     QString duration_at(int row) const;
     QString progress_at(int row) const;
+    QString sub_folder_at(int row) const;
 
     // Fills the Duration cell of a row added before its probe finished.
     void set_duration(int id, const QString &duration);
@@ -72,6 +84,7 @@ private:
         QString duration;
         QString progress;
         JobState state{};  // running from begin_conversion to end_conversion
+        QString sub_folder = {};
     };
 
     void set_cell(int row, Column column, QString Row::*field, const QString &text);

@@ -12,6 +12,7 @@
 #include <sstream>
 
 #include "app/application.h"
+#include "app/program_log.h"
 #include "platform/dialog_units.h"
 #include "platform/window_messages.h"
 #include "qt_test_application.h"
@@ -93,6 +94,23 @@ TEST(Application, ListsTheFilesItIsStartedWith)
     const std::vector<std::pair<std::string, std::string>> expected = {
         {clip.string(), "00:00:01"}, {(clip.parent_path() / "missing.mp4").string(), ""}};
     EXPECT_EQ(listed, expected);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Application, IgnoresADamagedChoicesFileWithALineInTheLog)
+{
+    const TemporaryFolder folder;
+    const WorkingFolder working(folder.path());
+    const std::string damaged = folder.write("quorvane.conf", "\x01\x02 not settings");
+    open_program_log();
+    const RememberedChoices choices = load_choices_for_start(QString::fromStdString(damaged));
+    close_program_log();
+    EXPECT_TRUE(choices == RememberedChoices{});
+    EXPECT_EQ(folder.read("pm.log"),
+              "Ignored the remembered choices in " + damaged + ": the file is damaged or not Quorvane's.\n");
 }
 
 }  // namespace

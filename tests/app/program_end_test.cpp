@@ -47,6 +47,8 @@ public:
             argv.push_back(word.data());
         argv.push_back(nullptr);
         std::vector<std::string> variables = environment;
+        // Its remembered choices go to the test's folder, not the user's.
+        variables.push_back("XDG_CONFIG_HOME=" + folder + "/config");
         for (char **variable = environ; *variable; ++variable) {
             if (std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0)
                 variables.push_back(*variable);

@@ -292,7 +292,7 @@ TEST(ConvertProgram, BadInputGetsOneLineAndItsStatus)
         {{"a.wav", "-f"}, 2, "option -f needs a value"},
         {{"-c", "Audio"}, 2, "no files to convert"},
         {{"-c", "Audio", "missing.wav"}, 1, "failed   missing.wav: No such file or directory"},
-        {{"-c", "Audio", "sub"}, 1, "failed   sub: is a folder, not a file"},
+        {{"-c", "Audio", "sub"}, 0, "quorvane-convert: sub: no files found"},
         {{"-c", "Audio", "/dev/null"}, 1, "failed   /dev/null: is not a regular file"},
     };
     for (const auto &c : cases) {

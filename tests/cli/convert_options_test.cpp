@@ -42,6 +42,18 @@ TEST(ConvertOptions, ReadsEveryOptionInShortAndLongForm)
     }
 }
 
+TEST(ConvertOptions, ReadsWhereOutputsGoAndWhatATakenNameDoes)
+{
+    const ParsedOptions plain = parse({"a.wav"});
+    EXPECT_FALSE(plain.options.choices.beside_source);
+    EXPECT_EQ(plain.options.choices.taken_name, TakenName::add_number);
+    const ParsedOptions chosen = parse({"--beside-source", "--skip-existing", "Album"});
+    ASSERT_EQ(chosen.error, "");
+    EXPECT_TRUE(chosen.options.choices.beside_source);
+    EXPECT_EQ(chosen.options.choices.taken_name, TakenName::skip);
+    EXPECT_THAT(chosen.options.files, ElementsAre("Album"));
+}
+
 TEST(ConvertOptions, DefaultsToTheFirstVideoFormatInTheWorkingFolderAndAutomaticJobs)
 {
     const ParsedOptions parsed = parse({"clip.avi"});
@@ -128,6 +140,7 @@ TEST(ConvertOptions, RefusesWordsThatMakeNoSenseInOneLine)
         {{"-x", "a.wav"}, "unknown option -x (see --help)"},
         {{"--print-command"}, "no files to convert (see --help)"},
         {{"-c", "Audio"}, "no files to convert (see --help)"},
+        {{"-o", "/out", "--beside-source", "a.wav"}, "--output-dir and --beside-source exclude each other"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.words));

@@ -123,7 +123,7 @@ TEST(ProgramInformation, HelpAndVersionAnswerOnStandardOutputWithoutADisplay)
         {"quorvane", {"--version"}, "quorvane " + version},
         // Files to list do not keep the answer from coming first.
         {"quorvane", {"clip.mp4", "--version"}, "quorvane " + version},
-        {"quorvane-convert", {"--help"}, "usage: quorvane-convert [options] FILE..."},
+        {"quorvane-convert", {"--help"}, "usage: quorvane-convert [options] FILE|FOLDER..."},
         {"quorvane-convert", {"--version"}, "quorvane-convert " + version},
         {"quorvane-convert", {"-c", "Audio", "--version"}, "quorvane-convert " + version},
         {"quorvane-engine", {"--help"},

@@ -300,6 +300,56 @@ TEST(Batch, SkipsARowRemovedDuringTheBatchAndKeepsEveryStatusOnItsOwnRow)
     EXPECT_FALSE(std::filesystem::exists(output + "/clip12.mp3")) << "a removed row was converted";
 }
 
+// Each row's output goes to its mirrored place under the output folder, or
+// beside its source, with the taken-name choice; a skipped row reads
+// "Skipped", and beside the sources the folder field need name no folder.
+TEST(Batch, HandsEachRowItsOutputPlaceAndShowsSkippedRows)
+{
+    const std::string clip = clip_wav_pcm();
+    for (const bool beside : {false, true}) {
+        SCOPED_TRACE(beside ? "beside each source, skipping taken names" : "mirrored, adding a number");
+        TemporaryFolder folder;
+        const std::string album = folder.file("music/Album/CD1");
+        std::filesystem::create_directories(album);
+        std::filesystem::copy_file(clip, album + "/01.wav");
+        std::filesystem::copy_file(clip, folder.file("talk.wav"));
+        const std::vector<BatchRow> rows = {{0, album + "/01.wav", "Album/CD1"}, {1, folder.file("talk.wav")}};
+        // The first row's output name is taken beside its source.
+        folder.write("music/Album/CD1/01.mp3", "taken");
+
+        RecordingHost host;
+        BatchRunner runner(host);
+        const std::string output = beside ? folder.file("nowhere") : folder.file("out");
+        if (!beside)
+            std::filesystem::create_directory(output);
+        ConvertRequest request = mp3_request(output, rows);
+        request.choices = {beside, beside ? TakenName::skip : TakenName::add_number};
+        ASSERT_TRUE(runner.start_batch(host.settings, request).started);
+        ASSERT_TRUE(host.wait_until_finished(60s));
+
+        // A skipped file takes no worker, so the next row may begin before its end is read.
+        const Events events = host.events();
+        const std::string first_end = beside ? "end 0 Skipped" : "end 0 Done";
+        const std::string completion = "completion Congratulations! All your video/audio conversions are complete!";
+        EXPECT_EQ(events.size(), 6u) << testing::PrintToString(events);
+        EXPECT_TRUE(comes_before(events, "begin 0", first_end)) << testing::PrintToString(events);
+        EXPECT_TRUE(comes_before(events, first_end, completion)) << testing::PrintToString(events);
+        EXPECT_TRUE(comes_before(events, "begin 1", "end 1 Done")) << testing::PrintToString(events);
+        EXPECT_TRUE(comes_before(events, "end 1 Done", completion)) << testing::PrintToString(events);
+        EXPECT_EQ(events.back(), "finished");
+        if (beside) {
+            EXPECT_EQ(host.completion_folder(), album);
+            EXPECT_EQ(std::filesystem::file_size(album + "/01.mp3"), 5u) << "a skipped file replaced the taken name";
+            EXPECT_TRUE(std::filesystem::exists(folder.file("talk.mp3")));
+            EXPECT_FALSE(std::filesystem::exists(output));
+        } else {
+            EXPECT_EQ(host.completion_folder(), output);
+            EXPECT_TRUE(std::filesystem::exists(output + "/Album/CD1/01.mp3"));
+            EXPECT_TRUE(std::filesystem::exists(output + "/talk.mp3"));
+        }
+    }
+}
+
 // Two at once: the second row begins before the first ends, every file
 // converts, and the completion dialog follows the last end.
 TEST(Batch, ConvertsSeveralFilesAtOnce)

@@ -2,7 +2,9 @@
 // output, and the rename that makes the output appear only when complete.
 #include "jobs/output_claim.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+
 
 #include <filesystem>
 #include <string>
@@ -49,6 +51,53 @@ TEST(OutputClaim, SaysWhyTheFolderRefusesTheName)
     EXPECT_FALSE(fs::exists(missing));
 }
 
+TEST(OutputClaim, SkipsATakenNameInsteadOfNumberingIt)
+{
+    const TemporaryFolder folder;
+    folder.write("clip.mp3", "converted before");
+    const OutputClaim taken = claim_output_path(folder.path(), "/music/clip.wav", "mp3", TakenName::skip);
+    EXPECT_TRUE(taken.skipped);
+    EXPECT_FALSE(taken.claimed);
+    EXPECT_EQ(taken.path, folder.file("clip.mp3"));
+    EXPECT_EQ(folder.read("clip.mp3"), "converted before");
+    EXPECT_FALSE(fs::exists(folder.file("clip_0.mp3")));
+
+    const OutputClaim free = claim_output_path(folder.path(), "/music/talk.wav", "mp3", TakenName::skip);
+    EXPECT_FALSE(free.skipped);
+    EXPECT_TRUE(free.claimed);
+    EXPECT_TRUE(is_empty_file(folder.file("talk.mp3")));
+}
+
+// No output replaces its source: not beside it in the same format, not
+// through a link to its folder, whatever a taken name does.
+TEST(OutputClaim, RefusesTheSourceItselfAsOutput)
+{
+    const TemporaryFolder folder;
+    const std::string source = folder.write("music/song.mp3", "the only copy");
+    fs::create_directory_symlink("music", folder.file("link"));
+    const struct {
+        std::string folder;
+        std::string source;
+    } cases[] = {
+        {folder.file("music"), source},
+        {folder.file("music/"), folder.file("music/../music/song.mp3")},
+        {folder.file("link"), source},
+        {folder.file("music"), folder.file("link/song.mp3")},
+    };
+    for (const auto &c : cases) {
+        for (const TakenName taken : {TakenName::add_number, TakenName::skip}) {
+            const OutputClaim claim = claim_output_path(c.folder, c.source, "mp3", taken);
+            EXPECT_FALSE(claim.claimed) << c.folder << " " << c.source;
+            EXPECT_FALSE(claim.skipped) << c.folder << " " << c.source;
+            EXPECT_EQ(claim.error, replaces_source_reason) << c.folder << " " << c.source;
+        }
+    }
+    EXPECT_EQ(folder.read("music/song.mp3"), "the only copy");
+    EXPECT_THAT(files_below(folder.file("music")), testing::ElementsAre("song.mp3"));
+    // Another format beside it is no replacement.
+    EXPECT_TRUE(claim_output_path(folder.file("music"), source, "ogg").claimed);
+}
+
 TEST(OutputClaim, HoldsOnlyAClaimWhenEmptyOrAbsent)
 {
     const TemporaryFolder folder;
@@ -79,7 +128,7 @@ TEST(OutputClaim, ReleasesOnlyItsOwnClaimsThatStillHoldNothing)
 
     release_output_claim(a);
     release_output_claim(b);
-    release_output_claim({theirs, false, {}});
+    release_output_claim({theirs, false, {}, false});
 
     EXPECT_FALSE(fs::exists(a.path)) << "the empty claim stayed";
     EXPECT_EQ(folder.read("b.mp3"), "finished");

@@ -1,9 +1,11 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "jobs/output_choices.h"
 #include "jobs/output_path.h"
 #include "temporary_folder.h"
 
@@ -82,3 +84,36 @@ TEST(MakeOutputPath, AddsNoSecondSeparatorAfterAFolderEndingInOne)
     TemporaryFolder output;
     EXPECT_EQ(make_output_path(output.path() + "/", "/m/clip.avi", "mp3"), output.path() + "/clip.mp3");
 }
+
+namespace {
+
+TEST(OutputFolderOf, MirrorsAnAddedFolderOrGoesBesideTheSource)
+{
+    const OutputChoices into_folder{};
+    const OutputChoices beside{true, TakenName::add_number};
+    const struct {
+        const char *source;
+        const char *sub_folder;
+        OutputChoices choices;
+        const char *expected;
+    } cases[] = {
+        {"/music/Album/CD1/01.flac", "Album/CD1", into_folder, "/out/Album/CD1"},
+        {"/music/clip.wav", "", into_folder, "/out"},
+        {"/music/Album/CD1/01.flac", "Album/CD1", beside, "/music/Album/CD1"},
+        {"clip.wav", "", beside, "."},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(output_folder_of(c.source, "/out", c.sub_folder, c.choices), c.expected) << c.source;
+}
+
+TEST(OutputFolderOf, MakesTheMirroredFolderOrSaysWhyNot)
+{
+    const TemporaryFolder folder;
+    EXPECT_EQ(make_output_folder(folder.file("Album/CD1")), "");
+    EXPECT_TRUE(std::filesystem::is_directory(folder.file("Album/CD1")));
+    EXPECT_EQ(make_output_folder(folder.file("Album/CD1")), "");
+    folder.write("file", "x");
+    EXPECT_THAT(make_output_folder(folder.file("file/CD1")), testing::StartsWith("cannot create the folder "));
+}
+
+}  // namespace

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QEventLoop>
+#include <QStandardPaths>
 
 void ensure_application()
 {
@@ -9,6 +10,8 @@ void ensure_application()
         return;
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // No test reads or writes the user's own configuration.
+    QStandardPaths::setTestModeEnabled(true);
     static int argc = 1;
     static char name[] = "quorvane_tests";
     static char *argv[] = {name, nullptr};

@@ -169,6 +169,8 @@ TEST(ScreenReader, ReadsTheMainWindowWithItsControlsFieldsAndFileTable)
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     environment.insert(QStringLiteral("QT_LINUX_ACCESSIBILITY_ALWAYS_ON"), QStringLiteral("1"));
+    // Its remembered choices go to the test's folder, not the user's.
+    environment.insert(QStringLiteral("XDG_CONFIG_HOME"), QString::fromStdString(working.file("config")));
     program.setProcessEnvironment(environment);
     program.setWorkingDirectory(QString::fromStdString(working.path()));
     program.start(QStringLiteral(QUORVANE_BIN_DIR "/quorvane"),

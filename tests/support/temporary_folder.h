@@ -34,6 +34,9 @@ private:
     std::string path_;
 };
 
+// Every file below folder (not the folders), relative to it, in byte order.
+std::vector<std::string> files_below(const std::string &folder);
+
 // Makes a folder the working folder for its life, and puts the old one back.
 class WorkingFolder {
 public:

@@ -105,6 +105,7 @@ TEST_F(MainWindowOnTheDesktop, GivesTheExtraRoomToTheListAndKeepsTheRestAtTheirC
         {Control::source_group, {0, 0}, {300, 250}},
         {Control::source_list_view, {0, 0}, {300, 250}},
         {Control::add_file_button, {300, 0}, {0, 0}},
+        {Control::add_folder_button, {300, 0}, {0, 0}},
         {Control::remove_button, {300, 0}, {0, 0}},
         {Control::output_group, {0, 250}, {300, 0}},
         {Control::category_list, {0, 250}, {0, 0}},
@@ -112,6 +113,7 @@ TEST_F(MainWindowOnTheDesktop, GivesTheExtraRoomToTheListAndKeepsTheRestAtTheirC
         {Control::advanced_button, {300, 250}, {0, 0}},
         {Control::output_folder_field, {0, 250}, {300, 0}},
         {Control::browse_button, {300, 250}, {0, 0}},
+        {Control::beside_source_box, {300, 250}, {0, 0}},
         {Control::convert_button, {150, 250}, {0, 0}},
     };
     for (const Expected &e : expected) {
@@ -206,10 +208,11 @@ TEST_F(MainWindowOnTheDesktop, TabGoesThroughEveryControlInReadingOrder)
 {
     EXPECT_EQ(QApplication::focusWidget(), control(Control::add_file_button)) << "the first thing to do";
     const std::vector<int> reading_order = {
-        Control::help_button,     Control::about_button,  Control::source_list_view,
-        Control::add_file_button, Control::remove_button, Control::category_list,
-        Control::format_list,     Control::advanced_button, Control::output_folder_field,
-        Control::browse_button,   Control::convert_button, Control::options_button,
+        Control::help_button,       Control::about_button,    Control::source_list_view,
+        Control::add_file_button,   Control::add_folder_button, Control::remove_button,
+        Control::category_list,     Control::format_list,     Control::advanced_button,
+        Control::output_folder_field, Control::browse_button, Control::beside_source_box,
+        Control::convert_button,    Control::options_button,
     };
     control(reading_order.front())->setFocus(Qt::TabFocusReason);
     const auto walk = [&](Qt::Key key) {

@@ -2,6 +2,7 @@
 // of minimising or closing it.
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -91,13 +92,15 @@ const PlacedControl numbered_controls[] = {
     {Control::source_group, "", dialog_rect_to_pixels(18, 86, 385, 102)},
     {Control::source_list_view, nullptr, dialog_rect_to_pixels(28, 100, 301, 80)},
     {Control::add_file_button, "Add File", QRect(dialog_rect_to_pixels(336, 100, 0, 0).topLeft(), QSize(90, 27))},
-    {Control::remove_button, "Remove", QRect(dialog_rect_to_pixels(336, 124, 0, 0).topLeft(), QSize(90, 27))},
+    {Control::add_folder_button, "Add Folder", QRect(dialog_rect_to_pixels(336, 124, 0, 0).topLeft(), QSize(90, 27))},
+    {Control::remove_button, "Remove", QRect(dialog_rect_to_pixels(336, 148, 0, 0).topLeft(), QSize(90, 27))},
     {Control::output_group, "", dialog_rect_to_pixels(18, 198, 386, 70)},
     {Control::category_list, nullptr, dialog_rect_to_pixels(71, 212, 202, 12)},
     {Control::format_list, nullptr, dialog_rect_to_pixels(71, 229, 202, 12)},
     {Control::advanced_button, "Advanced", QRect(dialog_rect_to_pixels(279, 224, 0, 0).topLeft(), QSize(131, 31))},
-    {Control::output_folder_field, "", dialog_rect_to_pixels(71, 247, 270, 14)},
-    {Control::browse_button, "...", QRect(dialog_rect_to_pixels(345, 247, 0, 0).topLeft(), QSize(31, 22))},
+    {Control::output_folder_field, "", dialog_rect_to_pixels(71, 247, 196, 14)},
+    {Control::browse_button, "...", QRect(dialog_rect_to_pixels(271, 247, 0, 0).topLeft(), QSize(31, 22))},
+    {Control::beside_source_box, "&Beside each source", dialog_rect_to_pixels(293, 248, 104, 12)},
     {Control::convert_button, "Convert", QRect(dialog_rect_to_pixels(159, 276, 0, 0).topLeft(), QSize(131, 31))},
     {Control::options_button, "Options", QRect(QPoint(MainWindow::window_size.width() - 117,
                                                       MainWindow::window_size.height() - 56), QSize(90, 27))},
@@ -113,7 +116,7 @@ const PlacedControl unnumbered_texts[] = {
 
 QString text_of(QWidget *control)
 {
-    if (auto *button = qobject_cast<QPushButton *>(control))
+    if (auto *button = qobject_cast<QAbstractButton *>(control))
         return button->text();
     if (auto *label = qobject_cast<QLabel *>(control))
         return label->text();

@@ -30,6 +30,11 @@ QCheckBox *keep_date_box(OptionsDialog &dialog)
     return find_control_as<QCheckBox>(&dialog, Control::keep_date_box);
 }
 
+QComboBox *taken_name_list(OptionsDialog &dialog)
+{
+    return find_control_as<QComboBox>(&dialog, Control::taken_name_list);
+}
+
 TEST(OptionsDialog, ShowsTheChoicesAndGivesBackWhatTheControlsHold)
 {
     ensure_application();
@@ -41,6 +46,7 @@ TEST(OptionsDialog, ShowsTheChoicesAndGivesBackWhatTheControlsHold)
         {{.conversions_at_once = 1, .keep_date = false}, "1"},
         {{.conversions_at_once = 4, .keep_date = true}, "4"},
         {{.conversions_at_once = 9, .keep_date = true}, "4"},  // more than the cores: the most offered
+        {{.conversions_at_once = 2, .keep_date = true, .taken_name = TakenName::skip}, "2"},
     };
     for (const Case &c : cases) {
         OptionsDialog dialog(c.options, 4);
@@ -52,11 +58,16 @@ TEST(OptionsDialog, ShowsTheChoicesAndGivesBackWhatTheControlsHold)
         const BatchOptions chosen = dialog.chosen();
         EXPECT_EQ(chosen.conversions_at_once, std::min(c.options.conversions_at_once, 4));
         EXPECT_EQ(chosen.keep_date, c.options.keep_date);
+        EXPECT_EQ(taken_name_list(dialog)->currentText(),
+                  c.options.taken_name == TakenName::skip ? "Skip the file" : "Add a number");
+        EXPECT_EQ(chosen.taken_name, c.options.taken_name);
 
         list->setCurrentIndex(2);
         keep_date_box(dialog)->setChecked(!c.options.keep_date);
         EXPECT_EQ(dialog.chosen().conversions_at_once, 2);
         EXPECT_EQ(dialog.chosen().keep_date, !c.options.keep_date);
+        taken_name_list(dialog)->setCurrentIndex(c.options.taken_name == TakenName::skip ? 0 : 1);
+        EXPECT_NE(dialog.chosen().taken_name, c.options.taken_name);
     }
     EXPECT_TRUE(BatchOptions{}.keep_date) << "the date is kept by default";
     EXPECT_EQ(BatchOptions{}.conversions_at_once, automatic_conversions);
@@ -107,8 +118,9 @@ TEST(OptionsDialog, IsSkinnedAndWorkedFromTheKeyboard)
     EXPECT_EQ(at_once_list(dialog)->accessibleName(), "Conversions at once");
     EXPECT_EQ(keep_date_box(dialog)->text(), "&Keep the source's date on outputs");
     EXPECT_EQ(QApplication::focusWidget(), at_once_list(dialog));
-    const int order[] = {Control::conversions_at_once_list, Control::keep_date_box, Control::ok_button,
-                         Control::cancel_button};
+    EXPECT_EQ(taken_name_list(dialog)->accessibleName(), "When the output's name is taken");
+    const int order[] = {Control::conversions_at_once_list, Control::taken_name_list, Control::keep_date_box,
+                         Control::ok_button, Control::cancel_button};
     for (int number : order) {
         EXPECT_EQ(control_number(QApplication::focusWidget()), number);
         QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
@@ -117,6 +129,8 @@ TEST(OptionsDialog, IsSkinnedAndWorkedFromTheKeyboard)
     EXPECT_EQ(QApplication::focusWidget(), keep_date_box(dialog));
     QTest::keyClick(&dialog, Qt::Key_C, Qt::AltModifier);
     EXPECT_EQ(QApplication::focusWidget(), at_once_list(dialog));
+    QTest::keyClick(&dialog, Qt::Key_N, Qt::AltModifier);
+    EXPECT_EQ(QApplication::focusWidget(), taken_name_list(dialog));
 }
 
 }  // namespace
