@@ -87,9 +87,7 @@ private:
             file.state = JobState::running(0);
             ConversionJob job{file.source, place_.output_folder, place_.container, settings_, &interrupted,
                               place_.keep_date};
-            job.output_folder = output_folder_of(file.source, place_.output_folder, file.sub_folder, place_.choices);
-            job.create_folder = !place_.choices.beside_source && !file.sub_folder.empty();
-            job.taken_name = place_.choices.taken_name;
+            place_output(job, file.sub_folder, place_.choices);
             file.job = pool_.start(job);
         }
     }

@@ -164,10 +164,7 @@ void BatchRunner::convert_rows(const ConvertRequest &request)
             }
             ConversionJob job{row.source_path, request.output_folder, container, *settings,
                               &stop_requested_, request.options.keep_date};
-            job.output_folder = output_folder_of(row.source_path, request.output_folder, row.sub_folder,
-                                                 request.choices);
-            job.create_folder = !request.choices.beside_source && !row.sub_folder.empty();
-            job.taken_name = request.choices.taken_name;
+            place_output(job, row.sub_folder, request.choices);
             started[pool_.start(job)] = {row.id, row.source_path};
         }
         if (started.empty())

@@ -78,6 +78,13 @@ int reap(pid_t pid, Clock::time_point deadline)
 
 }  // namespace
 
+void place_output(ConversionJob &job, const std::string &sub_folder, const OutputChoices &choices)
+{
+    job.output_folder = output_folder_of(job.source, job.output_folder, sub_folder, choices);
+    job.create_folder = !choices.beside_source && !sub_folder.empty();
+    job.taken_name = choices.taken_name;
+}
+
 std::string default_worker_program()
 {
     const std::string folder = executable_folder();

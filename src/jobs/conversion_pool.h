@@ -44,6 +44,12 @@ struct ConversionJob {
     TakenName taken_name = TakenName::add_number;
 };
 
+// Points job's output where the choices put it: its source's own folder
+// beside each source, else the job's output folder followed by sub_folder
+// (the file's mirrored place under an added folder, made when the job
+// starts); and gives it the taken-name choice.
+void place_output(ConversionJob &job, const std::string &sub_folder, const OutputChoices &choices);
+
 // What happened to a job: its whole state as it now stands.
 struct PoolEvent {
     int job;         // the number start gave it
