@@ -51,9 +51,9 @@ public:
         }
     }
     void show_message(const std::string &text) override { fprintf(stderr, "message: %s\n", text.c_str()); }
-    void show_completion(const std::string &text, const std::string &, const std::vector<FailedFile> &) override
+    void show_completion(int converted, const std::string &, const std::vector<FailedFile> &failures) override
     {
-        printf("%s\n", text.c_str());
+        printf("%s\n", completion_text(converted, static_cast<int>(failures.size())).c_str());
     }
     void batch_finished() override
     {

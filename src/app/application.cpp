@@ -12,6 +12,7 @@
 #include "app/termination_signals.h"
 #include "platform/window_messages.h"
 #include "ui/main_window.h"
+#include "ui/program_translation.h"
 #include "ui/remembered_choices.h"
 
 void run_with_program_log(const std::function<void()> &run_window)
@@ -65,6 +66,7 @@ int run_application(int argc, char **argv, const MainWindowHook &on_shown)
     }
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quorvane"));
+    const ProgramTranslation translation;
     set_up_engine_host();
     const QStringList files = QCoreApplication::arguments().mid(1);
     run_with_program_log([&] { run_main_window(files, on_shown); });

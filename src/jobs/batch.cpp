@@ -189,8 +189,7 @@ void BatchRunner::convert_rows(const ConvertRequest &request)
         }
     }
     if (!stop_requested_ && !window_gone)
-        host_.show_completion(completion_text(converted, static_cast<int>(failures.size())),
-                              opened_folder(request), failures);
+        host_.show_completion(converted, opened_folder(request), failures);
 }
 
 void BatchRunner::finish_batch()

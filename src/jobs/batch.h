@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "jobs/shown_text.h"
 #include "jobs/batch_host.h"
 #include "jobs/batch_options.h"
 #include "jobs/conversion_pool.h"
@@ -17,10 +18,11 @@
 #include "jobs/job_state.h"
 #include "jobs/output_choices.h"
 
-inline constexpr const char *empty_list_message = "Please add your audio/video file to the list box!";
-inline constexpr const char *empty_list_caption = "Information";
-inline constexpr const char *invalid_folder_message = "Please specify a valid output folder!";
-inline constexpr const char *thread_failed_message = "CreateThread failed!";
+inline constexpr const char *empty_list_message =
+    SHOWN_TEXT("Messages", "Please add your audio/video file to the list box!");
+inline constexpr const char *empty_list_caption = SHOWN_TEXT("Messages", "Information");
+inline constexpr const char *invalid_folder_message = SHOWN_TEXT("Messages", "Please specify a valid output folder!");
+inline constexpr const char *thread_failed_message = SHOWN_TEXT("Messages", "CreateThread failed!");
 
 // What Convert hands to a batch, read from the window on its own thread.
 struct ConvertRequest {

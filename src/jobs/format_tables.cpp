@@ -2,43 +2,47 @@
 
 #include <cstring>
 
+#include "jobs/shown_text.h"
+
 const char *const category_names[category_count] = {
-    "Video", "Audio", "Device", "Online Video", "HTML5 Embed Video",
+    SHOWN_TEXT("Formats", "Video"),        SHOWN_TEXT("Formats", "Audio"),
+    SHOWN_TEXT("Formats", "Device"),       SHOWN_TEXT("Formats", "Online Video"),
+    SHOWN_TEXT("Formats", "HTML5 Embed Video"),
 };
 
 const FormatEntry video_formats[] = {
-    {0, "mp4", "MPEG-4 Video Files (*.mp4)", "mp4"},
-    {1, "avi", "AVI Files (*.avi)", "avi"},
-    {2, "flv", "Flash Video (*.flv)", "flv"},
-    {3, "mpg", "MPEG-1/2 Video Files (*.mpg)", "mpg"},
-    {4, "wmv", "Windows Media Files (*.wmv)", "wmv"},
-    {5, "mov", "QuickTime Files (*.mov)", "mov"},
-    {6, "3gp", "3GPP Files (*.3gp)", "3gp"},
-    {7, "swf", "Flash Movie (*.swf)", "swf"},
-    {8, "m2ts", "Blu-ray Video (*.m2ts)", "m2ts"},
-    {9, "rm", "Real Media (*.rm)", "rm"},
-    {10, "mkv", "Matroska Video Files (*.mkv)", "mkv"},
-    {11, "ts", "Transport Steam Format (*.ts)", "ts"},
-    {12, "asf", "Advance Streaming Format (*.asf)", "asf"},
-    {13, "dv", "Digital Video Files (*.dv)", "dv"},
-    {14, "vob", "DVD Video (*.vob)", "vob"},
-    {15, "webm", "WebM Files (*.webm)", "webm"},
-    {16, "ogv", "Ogg Media Files (*.ogv)", "ogv"},
+    {0, "mp4", SHOWN_TEXT("Formats", "MPEG-4 Video Files (*.mp4)"), "mp4"},
+    {1, "avi", SHOWN_TEXT("Formats", "AVI Files (*.avi)"), "avi"},
+    {2, "flv", SHOWN_TEXT("Formats", "Flash Video (*.flv)"), "flv"},
+    {3, "mpg", SHOWN_TEXT("Formats", "MPEG-1/2 Video Files (*.mpg)"), "mpg"},
+    {4, "wmv", SHOWN_TEXT("Formats", "Windows Media Files (*.wmv)"), "wmv"},
+    {5, "mov", SHOWN_TEXT("Formats", "QuickTime Files (*.mov)"), "mov"},
+    {6, "3gp", SHOWN_TEXT("Formats", "3GPP Files (*.3gp)"), "3gp"},
+    {7, "swf", SHOWN_TEXT("Formats", "Flash Movie (*.swf)"), "swf"},
+    {8, "m2ts", SHOWN_TEXT("Formats", "Blu-ray Video (*.m2ts)"), "m2ts"},
+    {9, "rm", SHOWN_TEXT("Formats", "Real Media (*.rm)"), "rm"},
+    {10, "mkv", SHOWN_TEXT("Formats", "Matroska Video Files (*.mkv)"), "mkv"},
+    {11, "ts", SHOWN_TEXT("Formats", "Transport Steam Format (*.ts)"), "ts"},
+    {12, "asf", SHOWN_TEXT("Formats", "Advance Streaming Format (*.asf)"), "asf"},
+    {13, "dv", SHOWN_TEXT("Formats", "Digital Video Files (*.dv)"), "dv"},
+    {14, "vob", SHOWN_TEXT("Formats", "DVD Video (*.vob)"), "vob"},
+    {15, "webm", SHOWN_TEXT("Formats", "WebM Files (*.webm)"), "webm"},
+    {16, "ogv", SHOWN_TEXT("Formats", "Ogg Media Files (*.ogv)"), "ogv"},
     {-1, "", "", ""},
 };
 
 const FormatEntry audio_formats[] = {
-    {0, "mp3", "MP3 Files (*.mp3)", "mp3"},
-    {1, "wav", "WAV Files (*.wav)", "wav"},
-    {2, "aac", "AAC Files (*.aac)", "aac"},
-    {3, "ac3", "AC3 Files (*.ac3)", "ac3"},
-    {4, "m4a", "MPEG-4 Audio Files (*.m4a)", "m4a"},
-    {5, "wma", "Windows Media Files (*.wma)", "wma"},
-    {6, "ogg", "Ogg Vorbis Files (*.ogg)", "ogg"},
-    {7, "mp2", "MP2 Files (*.mp2)", "mp2"},
-    {8, "ra", "Real Audio (*.ra)", "ra"},
-    {9, "mka", "MKA Audio (*.mka)", "mka"},
-    {10, "flac", "FLAC Files (*.flac)", "flac"},
+    {0, "mp3", SHOWN_TEXT("Formats", "MP3 Files (*.mp3)"), "mp3"},
+    {1, "wav", SHOWN_TEXT("Formats", "WAV Files (*.wav)"), "wav"},
+    {2, "aac", SHOWN_TEXT("Formats", "AAC Files (*.aac)"), "aac"},
+    {3, "ac3", SHOWN_TEXT("Formats", "AC3 Files (*.ac3)"), "ac3"},
+    {4, "m4a", SHOWN_TEXT("Formats", "MPEG-4 Audio Files (*.m4a)"), "m4a"},
+    {5, "wma", SHOWN_TEXT("Formats", "Windows Media Files (*.wma)"), "wma"},
+    {6, "ogg", SHOWN_TEXT("Formats", "Ogg Vorbis Files (*.ogg)"), "ogg"},
+    {7, "mp2", SHOWN_TEXT("Formats", "MP2 Files (*.mp2)"), "mp2"},
+    {8, "ra", SHOWN_TEXT("Formats", "Real Audio (*.ra)"), "ra"},
+    {9, "mka", SHOWN_TEXT("Formats", "MKA Audio (*.mka)"), "mka"},
+    {10, "flac", SHOWN_TEXT("Formats", "FLAC Files (*.flac)"), "flac"},
     {-1, "", "", ""},
 };
 
@@ -70,9 +74,9 @@ const FormatEntry online_video_formats[] = {
 };
 
 const FormatEntry html5_formats[] = {
-    {0, "html5mp4", "HTML5 MP4 Video (*.mp4)", "mp4"},
-    {1, "html5webm", "HTML5 WebM Video (*.webm)", "webm"},
-    {2, "html5ogv", "HTML5 OGG Video (*.ogv)", "ogv"},
+    {0, "html5mp4", SHOWN_TEXT("Formats", "HTML5 MP4 Video (*.mp4)"), "mp4"},
+    {1, "html5webm", SHOWN_TEXT("Formats", "HTML5 WebM Video (*.webm)"), "webm"},
+    {2, "html5ogv", SHOWN_TEXT("Formats", "HTML5 OGG Video (*.ogv)"), "ogv"},
     {-1, "", "", ""},
 };
 

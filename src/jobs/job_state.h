@@ -5,6 +5,8 @@
 
 #include <string>
 
+#include "jobs/shown_text.h"
+
 enum class JobStatus {
     waiting,  // not started yet
     running,  // converting; percent says how far
@@ -40,13 +42,13 @@ inline std::string job_state_text(const JobState &state)
     case JobStatus::running:
         return std::to_string(state.percent) + "%";
     case JobStatus::done:
-        return "Done";
+        return SHOWN_TEXT("JobState", "Done");
     case JobStatus::failed:
-        return "Failed";
+        return SHOWN_TEXT("JobState", "Failed");
     case JobStatus::stopped:
-        return "Stopped";
+        return SHOWN_TEXT("JobState", "Stopped");
     case JobStatus::skipped:
-        return "Skipped";
+        return SHOWN_TEXT("JobState", "Skipped");
     }
     return {};
 }

@@ -77,7 +77,8 @@ std::string add_file_filter()
     const std::span<const FormatEntry> video = formats_of_category(video_category);
     const std::span<const FormatEntry> audio = formats_of_category(audio_category);
 
-    std::string filter = "All Supported Files | ";
+    std::string filter = SHOWN_TEXT("Formats", "All Supported Files");
+    filter += " | ";
     append_extensions(filter, video, false);
     for (const char *extension : extra_source_extensions) {
         filter += ";*.";
@@ -86,8 +87,11 @@ std::string add_file_filter()
     append_extensions(filter, audio, true);
 
     append_format_filters(filter, video);
-    filter += "|Real Media (*.rmvb) | *.rmvb";
-    filter += "|AVCHD Files (*.mts) | *.mts";
+    filter += "|";
+    filter += SHOWN_TEXT("Formats", "Real Media (*.rmvb)");
+    filter += " | *.rmvb|";
+    filter += SHOWN_TEXT("Formats", "AVCHD Files (*.mts)");
+    filter += " | *.mts";
     append_format_filters(filter, audio);
     filter += "||";
     return filter;
@@ -113,7 +117,3 @@ SourceProbe probe_source(const std::string &path)
     return probe_duration(InputContextOwner(opened));
 }
 
-std::string unsupported_file_warning(const std::string &path)
-{
-    return "This file format is not supported! " + path;
-}

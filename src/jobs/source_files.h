@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "jobs/shown_text.h"
+
 // The Duration column's text of a container duration in microseconds:
 // "%02d:%02d:%02d" of whole seconds, the hours unbounded ("100:00:00").
 // Empty when the duration is unknown (FFmpeg's no-time-stamp marker) or
@@ -47,7 +49,5 @@ inline bool is_supported_media(const SourceProbe &probe)
     return probe.status == SourceStatus::readable;
 }
 
-// The warning for a dropped file that is not listed, shown with the caption
-// unsupported_file_caption.
-std::string unsupported_file_warning(const std::string &path);
-inline constexpr const char *unsupported_file_caption = "Warning";
+// The caption of the warning shown for a dropped file that is not listed.
+inline constexpr const char *unsupported_file_caption = SHOWN_TEXT("Messages", "Warning");

@@ -1,6 +1,7 @@
 #include "platform/dialog_units.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFontDatabase>
 #include <QFrame>
 #include <QGroupBox>
@@ -31,11 +32,6 @@ int scale_rounded(int value, int numerator, int denominator)
     return static_cast<int>(product < 0 ? -magnitude : magnitude);
 }
 
-QString row_text(const TemplateRow &row)
-{
-    return row.text ? QString::fromUtf8(row.text) : QString();
-}
-
 // Whether text marks an access key: an ampersand before a letter or digit
 // ("&&" is an ampersand shown as itself).
 bool has_access_key(const QString &text)
@@ -52,18 +48,18 @@ bool has_access_key(const QString &text)
     return false;
 }
 
-QWidget *create_standard_control(const TemplateRow &row, QWidget *parent)
+QWidget *create_standard_control(const TemplateRow &row, const QString &text, QWidget *parent)
 {
     switch (row.kind) {
     case ControlKind::PushButton:
-        return new QPushButton(row_text(row), parent);
+        return new QPushButton(text, parent);
     case ControlKind::DefaultPushButton: {
-        auto *button = new QPushButton(row_text(row), parent);
+        auto *button = new QPushButton(text, parent);
         button->setDefault(true);
         return button;
     }
     case ControlKind::StaticText: {
-        auto *label = new QLabel(row_text(row), parent);
+        auto *label = new QLabel(text, parent);
         label->setTextFormat(Qt::PlainText);
         label->setWordWrap(true);
         label->setAlignment(Qt::AlignLeft | Qt::AlignTop);
@@ -76,7 +72,7 @@ QWidget *create_standard_control(const TemplateRow &row, QWidget *parent)
         return line;
     }
     case ControlKind::GroupBox:
-        return new QGroupBox(row_text(row), parent);
+        return new QGroupBox(text, parent);
     case ControlKind::ListView: {
         auto *list = new QTreeView(parent);
         list->setRootIsDecorated(false);
@@ -86,7 +82,7 @@ QWidget *create_standard_control(const TemplateRow &row, QWidget *parent)
     case ControlKind::DropDownList:
         return new QComboBox(parent);
     case ControlKind::Edit:
-        return new QLineEdit(row_text(row), parent);
+        return new QLineEdit(text, parent);
     case ControlKind::Picture:
         return new QLabel(parent);
     case ControlKind::UpDown:
@@ -146,15 +142,23 @@ QFont template_font()
     return font;
 }
 
+QString template_text(const TemplateRow &row, const char *translation_context)
+{
+    if (!row.text)
+        return {};
+    return translation_context ? QCoreApplication::translate(translation_context, row.text)
+                               : QString::fromUtf8(row.text);
+}
+
 void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows,
-                              const ControlFactory &factory)
+                              const ControlFactory &factory, const char *translation_context)
 {
     QWidget *previous = nullptr;
     QLabel *waiting_label = nullptr;  // an access key's label, before its control
     for (const TemplateRow &row : rows) {
         QWidget *control = factory ? factory(row, parent) : nullptr;
         if (!control)
-            control = create_standard_control(row, parent);
+            control = create_standard_control(row, template_text(row, translation_context), parent);
         if (control->parentWidget() != parent)
             control->setParent(parent);
         control->setProperty(control_number_property, row.number);

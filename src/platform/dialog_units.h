@@ -54,13 +54,20 @@ struct TemplateRow {
 // standard widget made. Dialogs use it for their own control classes.
 using ControlFactory = std::function<QWidget *(const TemplateRow &row, QWidget *parent)>;
 
+// The text a row shows: its own, translated in translation_context (the
+// context its table marks the texts with, QT_TRANSLATE_NOOP) when one is
+// given; empty when it has none.
+QString template_text(const TemplateRow &row, const char *translation_context);
+
 // Creates the controls of rows on parent in table order, which is also their
-// tab order, places them and tags each with its number. A static text with
+// tab order, places them and tags each with its number. The standard
+// controls show their texts translated in translation_context; a factory
+// takes its rows' texts from template_text. A static text with
 // an access key ("&Mode:") takes the next control that takes the focus as
 // its buddy: Alt and the key go there, and screen readers name the control
 // by the text ("Mode") unless it has an accessible name of its own.
 void create_template_controls(QWidget *parent, std::span<const TemplateRow> rows,
-                              const ControlFactory &factory = {});
+                              const ControlFactory &factory = {}, const char *translation_context = nullptr);
 
 // text as it is shown: an ampersand that marks an access key left out, and
 // "&&" shown as one ampersand.

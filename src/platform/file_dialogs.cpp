@@ -1,5 +1,6 @@
 #include "platform/file_dialogs.h"
 
+#include <QCoreApplication>
 #include <QDir>
 #include <QFileDialog>
 #include <QRegularExpression>
@@ -30,14 +31,16 @@ QStringList patterns_in_both_cases(const QString &patterns)
 
 }  // namespace
 
-QStringList name_filters_from_pattern_list(const QString &pattern_list)
+QStringList name_filters_from_pattern_list(const QString &pattern_list, const char *translation_context)
 {
     const QStringList fields = pattern_list.split(QLatin1Char('|'));
     QStringList filters;
     for (qsizetype i = 0; i + 1 < fields.size(); i += 2) {
-        const QString description = fields[i].trimmed();
+        QString description = fields[i].trimmed();
         if (description.isEmpty())
             break;
+        if (translation_context)
+            description = QCoreApplication::translate(translation_context, description.toUtf8().constData());
         const QStringList patterns = patterns_in_both_cases(fields[i + 1]);
         if (!patterns.isEmpty())
             filters.append(description + QStringLiteral(" (") + patterns.join(QLatin1Char(' ')) +
@@ -54,11 +57,12 @@ QString browse_for_folder(QWidget *owner, const QString &start_folder)
     return QFileDialog::getExistingDirectory(owner, QString(), start, QFileDialog::ShowDirsOnly);
 }
 
-QStringList choose_files_to_open(QWidget *owner, const QString &pattern_list, const QString &start_folder)
+QStringList choose_files_to_open(QWidget *owner, const QString &pattern_list, const QString &start_folder,
+                                 const char *translation_context)
 {
     if (file_chooser_double)
         return file_chooser_double(owner, pattern_list);
-    const QStringList filters = name_filters_from_pattern_list(pattern_list);
+    const QStringList filters = name_filters_from_pattern_list(pattern_list, translation_context);
     const QString start = QDir(start_folder).exists() ? start_folder : QString();
     // The descriptions already name their patterns; the doubled-case lists
     // Qt would add after them are noise.

@@ -13,10 +13,21 @@ int first_item_beginning_with(const QStringList &items, const QString &text)
 
 int select_item_beginning_with(QComboBox *list, const QString &text)
 {
-    const int position = first_item_beginning_with(list_items(list), text);
+    const int position = first_item_beginning_with(list_item_keys(list), text);
     if (position >= 0)
         list->setCurrentIndex(position);
     return position;
+}
+
+QStringList list_item_keys(const QComboBox *list)
+{
+    QStringList keys;
+    keys.reserve(list->count());
+    for (int position = 0; position < list->count(); ++position) {
+        const QVariant data = list->itemData(position);
+        keys.append(data.typeId() == QMetaType::QString ? data.toString() : list->itemText(position));
+    }
+    return keys;
 }
 
 QStringList list_items(const QComboBox *list)

@@ -14,10 +14,15 @@ class QComboBox;
 // item.
 int first_item_beginning_with(const QStringList &items, const QString &text);
 
-// Selects the first item of list that begins with text and returns its
+// Selects the first item of list whose key (list_item_keys) begins with text and returns its
 // position; when none does, the selection stays as it was and -1 is
 // returned. Selecting this way is no user's choice: no activated signal.
 int select_item_beginning_with(QComboBox *list, const QString &text);
 
 // The texts of the items of list, in order.
 QStringList list_items(const QComboBox *list);
+
+// The texts the program knows the items of list by, in order: an item's
+// data where it holds a text (a translated item keeps its source text
+// there), else the text it shows.
+QStringList list_item_keys(const QComboBox *list);

@@ -1,5 +1,6 @@
 #include "platform/up_down_control.h"
 
+#include <QCoreApplication>
 #include <QEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -35,7 +36,8 @@ QToolButton *UpDownControl::make_arrow(Qt::ArrowType arrow, int direction)
     auto *button = new QToolButton(this);
     button->setArrowType(arrow);
     // Named for screen readers, which read no arrow.
-    button->setAccessibleName(arrow == Qt::UpArrow ? QStringLiteral("Up") : QStringLiteral("Down"));
+    button->setAccessibleName(arrow == Qt::UpArrow ? QCoreApplication::translate("UpDownControl", "Up")
+                                                   : QCoreApplication::translate("UpDownControl", "Down"));
     button->setFocusPolicy(Qt::NoFocus);
     button->setAutoRepeat(true);
     button->setAutoRepeatDelay(repeat_delay_milliseconds);

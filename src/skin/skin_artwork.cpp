@@ -1,5 +1,6 @@
 // The program's mark and the pictures built on it.
 #include <QLinearGradient>
+#include <QCoreApplication>
 #include <QPainter>
 #include <QSvgRenderer>
 
@@ -62,8 +63,9 @@ void paint_about_picture(QPainter &painter, const QSizeF &size, QSvgRenderer &lo
     draw_logo(painter, mark_box, logo);
     draw_text_centred(painter, QRectF(0, 128, size.width(), 28), QStringLiteral("Quorvane"),
                       skin_font(21, QFont::Bold), Qt::white);
-    draw_text_centred(painter, QRectF(0, 154, size.width(), 18), QStringLiteral("Video and audio converter"),
-                      skin_font(10), QColor(255, 255, 255, 200));
+    draw_text_centred(painter, QRectF(0, 154, size.width(), 18),
+                      QCoreApplication::translate("Skin", "Video and audio converter"), skin_font(10),
+                      QColor(255, 255, 255, 200));
 
     const qreal levels[] = {0.3, 0.55, 0.8, 0.5, 1.0, 0.65, 0.4, 0.75, 0.5, 0.3, 0.6, 0.35};
     draw_level_bars(painter, QRectF(22, 232, size.width() - 44, 48), QColor(255, 255, 255, 90), levels,

@@ -1,4 +1,5 @@
 // The button pictures.
+#include <QCoreApplication>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QPainterPath>
@@ -129,12 +130,12 @@ void paint_convert_button(QPainter &painter, const QSizeF &size, ButtonLook look
 
 void paint_help_tile(QPainter &painter, const QSizeF &size, ButtonLook look)
 {
-    paint_tile(painter, size, look, QStringLiteral("Help"), draw_question_glyph);
+    paint_tile(painter, size, look, QCoreApplication::translate("Skin", "Help"), draw_question_glyph);
 }
 
 void paint_about_tile(QPainter &painter, const QSizeF &size, ButtonLook look)
 {
-    paint_tile(painter, size, look, QStringLiteral("About"), draw_info_glyph);
+    paint_tile(painter, size, look, QCoreApplication::translate("Skin", "About"), draw_info_glyph);
 }
 
 void paint_minimise_button(QPainter &painter, const QSizeF &size, ButtonLook look)

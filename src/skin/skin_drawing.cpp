@@ -1,8 +1,11 @@
 #include "skin/skin_drawing.h"
 
+#include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QtMath>
+
+#include <algorithm>
 
 PixelGrid::PixelGrid(const QPainter &painter)
 {
@@ -103,7 +106,13 @@ void draw_text_centred(QPainter &painter, const QRectF &rect, const QString &tex
                        const QColor &colour)
 {
     painter.save();
-    painter.setFont(font);
+    // A longer word (another language's) takes a smaller size of the face
+    // rather than running out of its picture.
+    QFont fitted = font;
+    const qreal width = QFontMetricsF(font).horizontalAdvance(text);
+    if (width > rect.width() && font.pixelSize() > 0)
+        fitted.setPixelSize(std::max(1, static_cast<int>(font.pixelSize() * rect.width() / width)));
+    painter.setFont(fitted);
     painter.setPen(colour);
     painter.drawText(rect, Qt::AlignCenter | Qt::TextSingleLine, text);
     painter.restore();

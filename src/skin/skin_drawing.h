@@ -59,5 +59,7 @@ void draw_soft_shadow(QPainter &painter, const QRectF &rect, qreal radius, qreal
 // on the screen's dots per inch.
 QFont skin_font(qreal pixel_size, QFont::Weight weight = QFont::Normal);
 
+// Draws text on one line, centred in rect, in font, or in a smaller size of it
+// where the text would not fit rect's width.
 void draw_text_centred(QPainter &painter, const QRectF &rect, const QString &text, const QFont &font,
                        const QColor &colour);

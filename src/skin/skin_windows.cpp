@@ -1,5 +1,6 @@
 // The window backgrounds: a dark title band over a light body.
 #include <QLinearGradient>
+#include <QCoreApplication>
 #include <QPainter>
 
 #include "skin/skin_art.h"
@@ -67,7 +68,7 @@ void paint_brand_strip(QPainter &painter, qreal width, QSvgRenderer &logo)
     painter.setPen(skin_palette::ink_muted);
     painter.setFont(skin_font(12));
     painter.drawText(QRectF(80, 66, 260, 18), Qt::AlignLeft | Qt::AlignVCenter,
-                     QStringLiteral("Video and audio converter"));
+                     QCoreApplication::translate("Skin", "Video and audio converter"));
     painter.restore();
 
     // A faint level meter at the right end, clear of the tiles.

@@ -20,8 +20,15 @@ const char mail_prefix[] = "mailto:";
 
 // What the main window says of the program, between the two upper lines.
 const char description[] =
-    "Quorvane is an easy-to-use media conversion application, which allows you to convert video "
-    "and audio files among MP4, FLV, AVI, WMV, MPG, RM, MOV, MP3, AAC, WMA, etc.";
+    QT_TRANSLATE_NOOP("AboutDialog", "Quorvane is an easy-to-use media conversion application, which allows you to "
+                                     "convert video and audio files among MP4, FLV, AVI, WMV, MPG, RM, MOV, MP3, AAC, "
+                                     "WMA, etc.");
+
+// The build's own notice against copying, in the user's language; a notice
+// a packager sets instead is shown as it is given.
+[[maybe_unused]] const char *const default_legal_notice =
+    QT_TRANSLATE_NOOP("AboutDialog", "Warning: this program is protected by copyright law. Unauthorised copying or "
+                                     "distribution of it is not permitted.");
 
 const TemplateRow about_rows[] = {
     {-1, ControlKind::Picture, nullptr, 7, 7, 109, 193},
@@ -32,25 +39,25 @@ const TemplateRow about_rows[] = {
     {-1, ControlKind::StaticText, description, 129, 56, 187, 40},
     {-1, ControlKind::EtchedLine, nullptr, 128, 109, 195, 1},
     // The two labels are wide enough for their texts in the desktop's face.
-    {-1, ControlKind::StaticText, "Home Page:", 133, 119, 50, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("AboutDialog", "Home Page:"), 133, 119, 50, 8},
     {Control::home_page_link, ControlKind::PushButton, quorvane_home_page, 184, 118, 114, 11},
-    {-1, ControlKind::StaticText, "Email:", 154, 132, 29, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("AboutDialog", "Email:"), 154, 132, 29, 8},
     {Control::mail_link, ControlKind::PushButton, quorvane_mail, 184, 132, 114, 11},
     {-1, ControlKind::StaticText, quorvane_legal_notice, 132, 147, 187, 24},
     {-1, ControlKind::EtchedLine, nullptr, 129, 178, 196, 1},
-    {Control::ok_button, ControlKind::DefaultPushButton, "OK", 275, 186, 50, 14},
+    {Control::ok_button, ControlKind::DefaultPushButton, QT_TRANSLATE_NOOP("AboutDialog", "OK"), 275, 186, 50, 14},
 };
 
 // The name caption and the two links are the box's own control classes;
 // the picture is the skin's.
 QWidget *create_about_control(const TemplateRow &row, QWidget *parent)
 {
-    const QString text = QString::fromUtf8(row.text ? row.text : "");
+    const QString text = template_text(row, "AboutDialog");
     if (row.kind == ControlKind::Picture) {
         auto *picture = new QLabel(parent);
         picture->setPixmap(skin_picture(about_picture));
         picture->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-        picture->setAccessibleName(QStringLiteral("Quorvane logo"));
+        picture->setAccessibleName(AboutDialog::tr("Quorvane logo"));
         return picture;
     }
     switch (row.number) {
@@ -68,7 +75,7 @@ QWidget *create_about_control(const TemplateRow &row, QWidget *parent)
 
 AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 {
-    setWindowTitle(QStringLiteral("About Quorvane"));
+    setWindowTitle(tr("About Quorvane"));
     setFont(template_font());
     setFixedSize(window_size);
     centre_over_owner_when_shown(this);
@@ -79,9 +86,9 @@ AboutDialog::AboutDialog(QWidget *parent) : QDialog(parent)
 
 void AboutDialog::create_controls()
 {
-    create_template_controls(this, about_rows, create_about_control);
+    create_template_controls(this, about_rows, create_about_control, "AboutDialog");
     find_control_as<QLabel>(this, Control::version_label)
-        ->setText(QStringLiteral("(version %1)").arg(QString::fromUtf8(quorvane_version)));
+        ->setText(tr("(version %1)").arg(QString::fromUtf8(quorvane_version)));
     connect(find_control_as<QPushButton>(this, Control::ok_button), &QPushButton::clicked, this,
             &QDialog::accept);
 }

@@ -1,5 +1,7 @@
 #include "ui/batch_desktop_report.h"
 
+#include <QCoreApplication>
+
 #include <algorithm>
 
 #include "platform/message_box.h"
@@ -12,11 +14,16 @@ constexpr char desktop_entry[] = "org.quorvane.Quorvane";
 constexpr char launcher_uri[] = "application://org.quorvane.Quorvane.desktop";
 constexpr char launcher_path[] = "/org/quorvane/Quorvane/LauncherEntry";
 
+QString translated(const char *text, int count = -1)
+{
+    return QCoreApplication::translate("BatchDesktopReport", text, nullptr, count);
+}
+
 QString files_converted(int count)
 {
     if (count == 0)
-        return QStringLiteral("No files converted");
-    return count == 1 ? QStringLiteral("1 file converted") : QStringLiteral("%1 files converted").arg(count);
+        return translated(QT_TRANSLATE_NOOP("BatchDesktopReport", "No files converted"));
+    return translated(QT_TRANSLATE_N_NOOP("BatchDesktopReport", "%n files converted"), count);
 }
 
 }  // namespace
@@ -26,7 +33,7 @@ QString batch_notice_text(int converted, int failed)
     const QString text = files_converted(converted);
     if (failed == 0)
         return text;
-    return QStringLiteral("%1, %2 failed").arg(text).arg(failed);
+    return translated(QT_TRANSLATE_N_NOOP("BatchDesktopReport", "%1, %n failed"), failed).arg(text);
 }
 
 BatchDesktopReport::BatchDesktopReport() : launcher_(launcher_uri, launcher_path) {}
@@ -77,9 +84,9 @@ void BatchDesktopReport::completed(const QString &output_folder, bool program_ac
     notice.app_name = QString::fromLatin1(program_caption);
     notice.icon = QString::fromLatin1(desktop_entry);
     notice.desktop_entry = QString::fromLatin1(desktop_entry);
-    notice.summary = QStringLiteral("Conversion finished");
+    notice.summary = translated(QT_TRANSLATE_NOOP("BatchDesktopReport", "Conversion finished"));
     notice.body = batch_notice_text(converted_, failed_);
-    notice.action_label = QStringLiteral("Open Output Folder");
+    notice.action_label = translated(QT_TRANSLATE_NOOP("BatchDesktopReport", "Open Output Folder"));
     notifier_.notify(notice, [output_folder] { shell_open(output_folder); });
 }
 

@@ -1,5 +1,6 @@
 #include "ui/completion_dialog.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
@@ -23,8 +24,9 @@ constexpr int height_units = 90;
 const TemplateRow completion_rows[] = {
     {Control::outcome_text, ControlKind::StaticText,
      "Congratulations! All your video/audio conversions are complete!", 27, 32, 161, 20},
-    {Control::open_folder_button, ControlKind::DefaultPushButton, "Open Output Folder", 31, 62, 85, 17},
-    {Control::close_button, ControlKind::PushButton, "Close", 123, 62, 60, 17},
+    {Control::open_folder_button, ControlKind::DefaultPushButton,
+     QT_TRANSLATE_NOOP("CompletionDialog", "Open Output Folder"), 31, 62, 85, 17},
+    {Control::close_button, ControlKind::PushButton, QT_TRANSLATE_NOOP("CompletionDialog", "Close"), 123, 62, 60, 17},
     {Control::title_close_button, ControlKind::PushButton, nullptr, 176, 0, 32, 14},
 };
 
@@ -49,7 +51,7 @@ constexpr int failure_list_height = 72;
 const QRect failure_list_units(12, 56, 190, failure_list_height - 8);
 
 // What screen readers call the list of failed files.
-const char failure_list_name[] = "Files that failed";
+const char failure_list_name[] = QT_TRANSLATE_NOOP("CompletionDialog", "Files that failed");
 
 // The list of failed files: each file's name and why it failed, its path
 // in the tool tip.
@@ -57,7 +59,7 @@ QListWidget *make_failure_list(const QList<CompletionDialog::Failure> &failures,
 {
     auto *list = new QListWidget(parent);
     set_control_number(list, CompletionDialog::failure_list);
-    list->setAccessibleName(QString::fromLatin1(failure_list_name));
+    list->setAccessibleName(QCoreApplication::translate("CompletionDialog", failure_list_name));
     list->setGeometry(dialog_rect_to_pixels(failure_list_units.x(), failure_list_units.y(),
                                             failure_list_units.width(), failure_list_units.height()));
     list->setSelectionMode(QAbstractItemView::NoSelection);
@@ -76,7 +78,7 @@ QWidget *create_completion_control(const TemplateRow &row, QWidget *parent)
 {
     if (row.kind != ControlKind::PushButton && row.kind != ControlKind::DefaultPushButton)
         return nullptr;
-    auto *button = new SkinButton(QString::fromUtf8(row.text ? row.text : ""), parent);
+    auto *button = new SkinButton(template_text(row, "CompletionDialog"), parent);
     button->setDefault(row.kind == ControlKind::DefaultPushButton);
     return button;
 }
@@ -87,13 +89,13 @@ CompletionDialog::CompletionDialog(const QString &text, const QString &output_fo
                                    QWidget *parent, const QList<Failure> &failures)
     : QDialog(parent), output_folder_(output_folder)
 {
-    setWindowTitle(QStringLiteral("Congratulations"));
+    setWindowTitle(tr("Congratulations"));
     setFont(template_font());
     new FramelessWindow(this);
     const int list_units = failures.isEmpty() ? 0 : failure_list_height;
     setFixedSize(dialog_rect_to_pixels(0, 0, width_units, height_units + list_units).size());
     centre_over_owner_when_shown(this);
-    create_template_controls(this, completion_rows, create_completion_control);
+    create_template_controls(this, completion_rows, create_completion_control, "CompletionDialog");
     if (!failures.isEmpty()) {
         const QPoint down(0, dialog_y_to_pixels(list_units));
         for (int number : {open_folder_button, close_button})
@@ -107,8 +109,8 @@ CompletionDialog::CompletionDialog(const QString &text, const QString &output_fo
     auto *title_close = find_control_as<QPushButton>(this, title_close_button);
     // The band's button stands in for the window manager's: no tab stop.
     title_close->setFocusPolicy(Qt::NoFocus);
-    title_close->setAccessibleName(QStringLiteral("Close"));
-    title_close->setToolTip(QStringLiteral("Close"));
+    title_close->setAccessibleName(tr("Close"));
+    title_close->setToolTip(tr("Close"));
     title_close->setAutoDefault(false);
     find_control_as<QLabel>(this, outcome_text)->setText(text);
     connect(find_control_as<QPushButton>(this, open_folder_button), &QPushButton::clicked, this,

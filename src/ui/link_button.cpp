@@ -166,7 +166,7 @@ void LinkButton::open_link()
     update();
     if (!opened) {
         emit open_failed(target);
-        message_box(window(), QStringLiteral("Could not open \"%1\".").arg(target));
+        message_box(window(), tr("Could not open \"%1\".").arg(target));
     }
 }
 

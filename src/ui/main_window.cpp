@@ -40,8 +40,8 @@ namespace {
 using Control = MainWindow::Control;
 
 // The headings of the window's two parts.
-const char source_heading[] = "1. Import your audio or video files with drag and drop";
-const char output_heading[] = "2. Output settings";
+const char source_heading[] = QT_TRANSLATE_NOOP("MainWindow", "1. Import your audio or video files with drag and drop");
+const char output_heading[] = QT_TRANSLATE_NOOP("MainWindow", "2. Output settings");
 
 const TemplateRow main_window_rows[] = {
     {Control::minimise_button, ControlKind::PushButton, nullptr, 362, 0, 14, 14},
@@ -50,28 +50,31 @@ const TemplateRow main_window_rows[] = {
     {Control::about_button, ControlKind::PushButton, nullptr, 281, 30, 50, 14},
     {-1, ControlKind::EtchedLine, nullptr, 10, 57, 405, 1, true},
     {Control::description_text, ControlKind::StaticText,
-     "Quorvane is an easy-to-use media conversion application, which allows you to convert "
-     "video and audio files among MP4, FLV, AVI, WMV, MPG, RM, MOV, MP3, AAC, WMA, etc.",
+     QT_TRANSLATE_NOOP("MainWindow",
+                       "Quorvane is an easy-to-use media conversion application, which allows you to convert "
+                       "video and audio files among MP4, FLV, AVI, WMV, MPG, RM, MOV, MP3, AAC, WMA, etc."),
      18, 63, 385, 20},
     {Control::source_group, ControlKind::GroupBox, nullptr, 18, 86, 385, 102},
     {-1, ControlKind::StaticText, source_heading, 27, 86, 183, 8},
     {Control::source_list_view, ControlKind::ListView, nullptr, 28, 100, 301, 80},
-    {Control::add_file_button, ControlKind::PushButton, "Add File", 336, 100, 52, 17},
-    {Control::add_folder_button, ControlKind::PushButton, "Add Folder", 336, 124, 52, 17},
-    {Control::remove_button, ControlKind::PushButton, "Remove", 336, 148, 52, 17},
+    {Control::add_file_button, ControlKind::PushButton, QT_TRANSLATE_NOOP("MainWindow", "Add File"), 336, 100, 52, 17},
+    {Control::add_folder_button, ControlKind::PushButton,
+     QT_TRANSLATE_NOOP("MainWindow", "Add Folder"), 336, 124, 52, 17},
+    {Control::remove_button, ControlKind::PushButton, QT_TRANSLATE_NOOP("MainWindow", "Remove"), 336, 148, 52, 17},
     {Control::output_group, ControlKind::GroupBox, nullptr, 18, 198, 386, 70},
     {-1, ControlKind::StaticText, output_heading, 27, 198, 61, 11},
-    {-1, ControlKind::StaticText, "&Mode:", 40, 214, 24, 14},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("MainWindow", "&Mode:"), 40, 214, 24, 14},
     {Control::category_list, ControlKind::DropDownList, nullptr, 71, 212, 202, 12},
-    {-1, ControlKind::StaticText, "&Format:", 34, 231, 30, 14},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("MainWindow", "&Format:"), 34, 231, 30, 14},
     {Control::format_list, ControlKind::DropDownList, nullptr, 71, 229, 202, 12},
-    {Control::advanced_button, ControlKind::PushButton, "Advanced", 279, 224, 88, 17},
-    {-1, ControlKind::StaticText, "&Save to:", 32, 249, 30, 12},
+    {Control::advanced_button, ControlKind::PushButton, QT_TRANSLATE_NOOP("MainWindow", "Advanced"), 279, 224, 88, 17},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("MainWindow", "&Save to:"), 32, 249, 30, 12},
     {Control::output_folder_field, ControlKind::Edit, nullptr, 71, 247, 196, 14},
     {Control::browse_button, ControlKind::PushButton, "...", 271, 247, 14, 14},
     // A skinned check box (create_skinned_control).
-    {Control::beside_source_box, ControlKind::PushButton, "&Beside each source", 293, 248, 104, 12},
-    {Control::convert_button, ControlKind::PushButton, "Convert", 159, 276, 73, 20},
+    {Control::beside_source_box, ControlKind::PushButton,
+     QT_TRANSLATE_NOOP("MainWindow", "&Beside each source"), 293, 248, 104, 12},
+    {Control::convert_button, ControlKind::PushButton, QT_TRANSLATE_NOOP("MainWindow", "Convert"), 159, 276, 73, 20},
 };
 
 // The bitmap buttons: their skin pictures and the size of those pictures,
@@ -86,22 +89,31 @@ struct PictureButton {
     const char *tip;
 };
 const PictureButton picture_buttons[] = {
-    {Control::minimise_button, 173, 171, 172, {30, 22}, "Minimise", "Minimise"},
-    {Control::close_button, 175, 176, 174, {48, 22}, "Close", "Close"},
-    {Control::help_button, 136, 137, 137, {60, 55}, "Help", "Help (F1)"},
-    {Control::about_button, 132, 133, 133, {60, 55}, "About Quorvane", "About Quorvane"},
-    {Control::add_file_button, 169, 166, 166, {90, 27}, nullptr, "Add File (Ctrl+O)"},
-    {Control::add_folder_button, 169, 166, 166, {90, 27}, nullptr, "Add every file of a folder (Ctrl+Shift+O)"},
-    {Control::remove_button, 170, 168, 168, {90, 27}, nullptr, "Remove the selected files (Delete)"},
+    {Control::minimise_button, 173, 171, 172, {30, 22}, QT_TRANSLATE_NOOP("MainWindow", "Minimise"),
+     QT_TRANSLATE_NOOP("MainWindow", "Minimise")},
+    {Control::close_button, 175, 176, 174, {48, 22}, QT_TRANSLATE_NOOP("MainWindow", "Close"),
+     QT_TRANSLATE_NOOP("MainWindow", "Close")},
+    {Control::help_button, 136, 137, 137, {60, 55}, QT_TRANSLATE_NOOP("MainWindow", "Help"),
+     QT_TRANSLATE_NOOP("MainWindow", "Help (F1)")},
+    {Control::about_button, 132, 133, 133, {60, 55}, QT_TRANSLATE_NOOP("MainWindow", "About Quorvane"),
+     QT_TRANSLATE_NOOP("MainWindow", "About Quorvane")},
+    {Control::add_file_button, 169, 166, 166, {90, 27}, nullptr, QT_TRANSLATE_NOOP("MainWindow", "Add File (Ctrl+O)")},
+    {Control::add_folder_button, 169, 166, 166, {90, 27}, nullptr,
+     QT_TRANSLATE_NOOP("MainWindow", "Add every file of a folder (Ctrl+Shift+O)")},
+    {Control::remove_button, 170, 168, 168, {90, 27}, nullptr,
+     QT_TRANSLATE_NOOP("MainWindow", "Remove the selected files (Delete)")},
     {Control::advanced_button, 164, 162, 162, {131, 31}, nullptr, nullptr},
-    {Control::convert_button, 165, 163, 163, {131, 31}, nullptr, "Convert (Ctrl+Enter)"},
-    {Control::options_button, 169, 166, 166, {90, 27}, nullptr, "Conversions at once and other choices"},
-    {Control::browse_button, 178, 179, 179, {31, 22}, "Choose the output folder", "Choose the output folder"},
+    {Control::convert_button, 165, 163, 163, {131, 31}, nullptr,
+     QT_TRANSLATE_NOOP("MainWindow", "Convert (Ctrl+Enter)")},
+    {Control::options_button, 169, 166, 166, {90, 27}, nullptr,
+     QT_TRANSLATE_NOOP("MainWindow", "Conversions at once and other choices")},
+    {Control::browse_button, 178, 179, 179, {31, 22}, QT_TRANSLATE_NOOP("MainWindow", "Choose the output folder"),
+     QT_TRANSLATE_NOOP("MainWindow", "Choose the output folder")},
 };
 
 // What screen readers call the list. Its heading, a text of its own beside
 // it, names the list's group, as the other heading names the output group.
-const char source_list_name[] = "Files to convert";
+const char source_list_name[] = QT_TRANSLATE_NOOP("MainWindow", "Files to convert");
 
 // Screen readers meet the main window as the program's window, not as a
 // dialog.
@@ -122,9 +134,10 @@ const QPoint about_button_place(440, 34);
 const QPoint options_button_place(MainWindow::window_size.width() - 117, MainWindow::window_size.height() - 56);
 
 // What closing during a batch asks, and its answers.
-const char close_question[] = "Files are still being converted. Stop the conversions and quit?";
-const char stop_and_quit[] = "Stop and Quit";
-const char keep_converting[] = "Keep Converting";
+const char close_question[] =
+    QT_TRANSLATE_NOOP("MainWindow", "Files are still being converted. Stop the conversions and quit?");
+const char stop_and_quit[] = QT_TRANSLATE_NOOP("MainWindow", "Stop and Quit");
+const char keep_converting[] = QT_TRANSLATE_NOOP("MainWindow", "Keep Converting");
 
 // How a control follows the window's growth beyond its smallest size: the
 // shares of the extra width and height by which its position moves and its
@@ -177,11 +190,11 @@ QWidget *create_skinned_control(const TemplateRow &row, QWidget *parent)
     if (row.number == Control::source_list_view)
         return new SourceListView(parent);
     if (row.number == Control::beside_source_box)
-        return new SkinCheckBox(QString::fromUtf8(row.text), parent);
+        return new SkinCheckBox(template_text(row, "MainWindow"), parent);
     for (const PictureButton &picture : picture_buttons) {
         if (picture.number != row.number)
             continue;
-        auto *button = new SkinButton(row.text ? QString::fromUtf8(row.text) : QString(), parent);
+        auto *button = new SkinButton(template_text(row, "MainWindow"), parent);
         button->set_pictures(picture.normal, picture.pressed, picture.hover);
         return button;
     }
@@ -189,15 +202,28 @@ QWidget *create_skinned_control(const TemplateRow &row, QWidget *parent)
 }
 
 // The one-line texts of the rows above are sized for a narrower face than the
-// desktop's: they keep their corner and grow to their text rather than wrap
-// a word out of sight.
+// desktop's, and for English: they grow to their text rather than wrap a word
+// out of sight, keeping their left end. A label that would run into the field
+// it labels keeps its right end instead, next to the field, and grows to the
+// left (longer words in other languages).
 void fit_one_line_texts(QWidget *window)
 {
     for (QLabel *label : window->findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
         if (label->height() >= 2 * label->fontMetrics().lineSpacing())
             continue;
         label->setWordWrap(false);
-        label->resize(std::max(label->width(), label->sizeHint().width()), label->height());
+        const int growth = label->sizeHint().width() - label->width();
+        if (growth <= 0)
+            continue;
+        QRect place = label->geometry();
+        const QWidget *field = label->buddy();
+        if (field && field->x() > place.right() && place.right() + growth >= field->x()) {
+            place.setLeft(place.left() - growth);
+            label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        } else {
+            place.setRight(place.right() + growth);
+        }
+        label->setGeometry(place);
     }
 }
 
@@ -257,9 +283,9 @@ MainWindow::~MainWindow()
 
 void MainWindow::create_controls()
 {
-    create_template_controls(this, main_window_rows, create_skinned_control);
+    create_template_controls(this, main_window_rows, create_skinned_control, "MainWindow");
     // Last in reading order, after Convert.
-    auto *options = new SkinButton(QStringLiteral("Options"), this);
+    auto *options = new SkinButton(tr("Options"), this);
     set_control_number(options, options_button);
     options->set_pictures(169, 166, 166);
     place_picture_buttons();
@@ -270,7 +296,7 @@ void MainWindow::create_controls()
     output_folder_ = find_control_as<QLineEdit>(this, output_folder_field);
     convert_button_ = find_control_as<QPushButton>(this, convert_button);
     beside_source_ = find_control_as<QAbstractButton>(this, beside_source_box);
-    beside_source_->setToolTip(QStringLiteral("Put each output in its source's own folder"));
+    beside_source_->setToolTip(tr("Put each output in its source's own folder"));
     // The first thing to do in an empty window; Tab goes on in reading order.
     find_control(this, add_file_button)->setFocus();
 }
@@ -281,9 +307,9 @@ void MainWindow::place_picture_buttons()
         QWidget *control = find_control(this, button.number);
         control->resize(button.size);
         if (button.name)
-            control->setAccessibleName(QString::fromLatin1(button.name));
+            control->setAccessibleName(tr(button.name));
         if (button.tip)
-            control->setToolTip(QString::fromLatin1(button.tip));
+            control->setToolTip(tr(button.tip));
     }
     // The band's buttons stand in for the window manager's: no tab stops.
     for (int number : {minimise_button, close_button})
@@ -303,9 +329,9 @@ void MainWindow::set_up_source_list()
     view->setEditTriggers(QAbstractItemView::NoEditTriggers);
     view->set_image_size(row_image_size);
     view->set_row_height(source_row_height);
-    view->setAccessibleName(QString::fromLatin1(source_list_name));
-    find_control(this, source_group)->setAccessibleName(QString::fromLatin1(source_heading));
-    find_control(this, output_group)->setAccessibleName(QString::fromLatin1(output_heading));
+    view->setAccessibleName(tr(source_list_name));
+    find_control(this, source_group)->setAccessibleName(tr(source_heading));
+    find_control(this, output_group)->setAccessibleName(tr(output_heading));
     view->header()->setStretchLastSection(false);
     view->header()->setDefaultAlignment(Qt::AlignCenter);
     for (int column = 0; column < SourceListModel::column_count; ++column)
@@ -349,8 +375,10 @@ void MainWindow::resizeEvent(QResizeEvent *event)
 
 void MainWindow::set_up_output_settings()
 {
+    // Shown in the user's language; the English name, which the format
+    // tables and the profiles know it by, is the item's data.
     for (const char *category : category_names)
-        category_list_->addItem(QString::fromLatin1(category));
+        category_list_->addItem(QCoreApplication::translate("Formats", category), QString::fromLatin1(category));
     category_list_->setCurrentIndex(0);
     fill_format_list();
     output_folder_->setText(music_folder());
@@ -410,7 +438,8 @@ void MainWindow::fill_format_list()
     const QSignalBlocker quiet(format_list_);
     format_list_->clear();
     for (const FormatEntry &format : formats_of_category(category))
-        format_list_->addItem(QString::fromLatin1(format.display_name));
+        format_list_->addItem(QCoreApplication::translate("Formats", format.display_name),
+                              QString::fromLatin1(format.display_name));
     format_list_->setCurrentIndex(0);
 }
 
@@ -460,7 +489,7 @@ RememberedChoices MainWindow::remembered_choices() const
 {
     RememberedChoices choices;
     choices.category = category_text();
-    choices.format = format_list_->currentText();
+    choices.format = format_list_->currentData().toString();
     choices.output_folder = output_folder_->text();
     choices.outputs = output_choices();
     choices.conversions_at_once = options_.conversions_at_once;
@@ -473,10 +502,10 @@ RememberedChoices MainWindow::remembered_choices() const
 
 void MainWindow::restore_choices(const RememberedChoices &choices)
 {
-    const int category = category_list_->findText(choices.category);
+    const int category = category_list_->findData(choices.category);
     if (category >= 0)
         category_list_->setCurrentIndex(category);
-    const int format = format_list_->findText(choices.format);
+    const int format = format_list_->findData(choices.format);
     if (format >= 0)
         format_list_->setCurrentIndex(format);
     if (!choices.output_folder.isEmpty())
@@ -495,7 +524,7 @@ void MainWindow::restore_choices(const RememberedChoices &choices)
 
 QString MainWindow::category_text() const
 {
-    return category_list_->currentText();
+    return category_list_->currentData().toString();
 }
 
 int MainWindow::format_position() const
@@ -563,8 +592,8 @@ bool MainWindow::may_close()
 {
     if (closing_without_asking_ || !runner_.running() || completion_dialog_)
         return true;
-    const QStringList choices{QString::fromLatin1(stop_and_quit), QString::fromLatin1(keep_converting)};
-    return question_box(this, QString::fromLatin1(close_question), choices) == 0;
+    const QStringList choices{tr(stop_and_quit), tr(keep_converting)};
+    return question_box(this, tr(close_question), choices) == 0;
 }
 
 void MainWindow::keyPressEvent(QKeyEvent *event)

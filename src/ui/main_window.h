@@ -200,7 +200,7 @@ private:
     void show_percent(int row_id, int percent) override;
     void end_row(int row_id, const JobState &state) override;
     void show_message(const std::string &text) override;
-    void show_completion(const std::string &text, const std::string &output_folder,
+    void show_completion(int converted, const std::string &output_folder,
                          const std::vector<FailedFile> &failures) override;
     void batch_finished() override;
     void select_converting_row(int row_id);

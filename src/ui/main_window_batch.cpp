@@ -3,6 +3,7 @@
 // calls, which the window's thread serves.
 #include <QAbstractItemView>
 #include <QApplication>
+#include <QCoreApplication>
 #include <QFile>
 #include <QItemSelectionModel>
 #include <QLineEdit>
@@ -17,10 +18,26 @@ namespace {
 
 // The Convert button's caption and tool tip while no batch runs, and while
 // one runs.
-const char convert_caption[] = "Convert";
-const char convert_tip[] = "Convert (Ctrl+Enter)";
-const char stop_caption[] = "Stop";
-const char stop_tip[] = "Stop the conversions (Ctrl+Enter)";
+const char convert_caption[] = QT_TRANSLATE_NOOP("MainWindow", "Convert");
+const char convert_tip[] = QT_TRANSLATE_NOOP("MainWindow", "Convert (Ctrl+Enter)");
+const char stop_caption[] = QT_TRANSLATE_NOOP("MainWindow", "Stop");
+const char stop_tip[] = QT_TRANSLATE_NOOP("MainWindow", "Stop the conversions (Ctrl+Enter)");
+
+// The batch's messages, which it names by their English texts.
+QString batch_message(const char *text)
+{
+    return QCoreApplication::translate("Messages", text);
+}
+
+// The completion dialog's text after a batch that converted `converted`
+// files, `failed` of them without success.
+QString completion_message(int converted, int failed)
+{
+    if (failed == 0)
+        return batch_message(QT_TRANSLATE_NOOP("Messages",
+                                               "Congratulations! All your video/audio conversions are complete!"));
+    return QCoreApplication::translate("Messages", "%n of %1 conversions failed.", nullptr, failed).arg(converted);
+}
 
 }  // namespace
 
@@ -45,8 +62,7 @@ void MainWindow::convert_command()
         return;
     }
     if (outcome.message)
-        show_message_box(QString::fromLatin1(outcome.message),
-                         outcome.caption ? QString::fromLatin1(outcome.caption) : QString());
+        show_message_box(batch_message(outcome.message), outcome.caption ? batch_message(outcome.caption) : QString());
 }
 
 void MainWindow::stop_command()
@@ -59,8 +75,8 @@ void MainWindow::stop_command()
 void MainWindow::show_convert_as(bool stop)
 {
     // Screen readers read the caption as the button's name.
-    convert_button_->setText(QString::fromLatin1(stop ? stop_caption : convert_caption));
-    convert_button_->setToolTip(QString::fromLatin1(stop ? stop_tip : convert_tip));
+    convert_button_->setText(tr(stop ? stop_caption : convert_caption));
+    convert_button_->setToolTip(tr(stop ? stop_tip : convert_tip));
 }
 
 void MainWindow::stop_batch_for_closing()
@@ -121,16 +137,16 @@ void MainWindow::end_row(int row_id, const JobState &state)
 // window releases the worker while the dialog is still shown.
 void MainWindow::show_message(const std::string &text)
 {
-    send_call(messages_, [this, text = QString::fromStdString(text)] { show_message_box(text, {}); });
+    send_call(messages_, [this, text = batch_message(text.c_str())] { show_message_box(text, {}); });
 }
 
-void MainWindow::show_completion(const std::string &text, const std::string &output_folder,
+void MainWindow::show_completion(int converted, const std::string &output_folder,
                                  const std::vector<FailedFile> &failures)
 {
     QList<CompletionDialog::Failure> failed;
     for (const FailedFile &file : failures)
         failed.append({QFile::decodeName(file.source_path.c_str()), QString::fromStdString(file.reason)});
-    send_call(messages_, [this, text = QString::fromStdString(text),
+    send_call(messages_, [this, text = completion_message(converted, static_cast<int>(failures.size())),
                           folder = QFile::decodeName(output_folder.c_str()), failed] {
         // Told before the dialog, whose loop waits for the user.
         desktop_report_.completed(folder, QApplication::activeWindow() != nullptr);

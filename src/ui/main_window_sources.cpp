@@ -4,6 +4,7 @@
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFile>
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QItemSelectionModel>
 #include <QMetaObject>
@@ -39,13 +40,25 @@ QString absolute_path(const QString &path)
     return QFileInfo(path).absoluteFilePath();
 }
 
+// What adding folders found, as a sentence: "5 files added, 1 skipped (not
+// audio or video)."
+QString added_files_message(int added, int skipped)
+{
+    if (added == 0 && skipped == 0)
+        return MainWindow::tr("no files found.");
+    QString notice = MainWindow::tr("%n files added", nullptr, added);
+    if (skipped > 0)
+        notice = MainWindow::tr("%1, %n skipped (not audio or video)", nullptr, skipped).arg(notice);
+    return notice + QLatin1Char('.');
+}
+
 }  // namespace
 
 void MainWindow::add_files_command()
 {
     // Built afresh for every opening, from the format tables.
     const QStringList files =
-        choose_files_to_open(this, QString::fromStdString(add_file_filter()), add_file_folder_);
+        choose_files_to_open(this, QString::fromStdString(add_file_filter()), add_file_folder_, "Formats");
     if (files.isEmpty())
         return;
     add_file_folder_ = QFileInfo(files.first()).absolutePath();
@@ -80,8 +93,7 @@ void MainWindow::add_folders(const QStringList &folders)
             source_list_->append_sources(rows);
         },
         [this](int added, int skipped) {
-            show_message_box(QString::fromStdString(added_files_notice(added, skipped)) + QLatin1Char('.'),
-                             QString());
+            show_message_box(added_files_message(added, skipped), QString());
         });
 }
 
@@ -154,8 +166,7 @@ void MainWindow::take_dropped_file(const QString &path, const SourceProbe &probe
     if (is_supported_media(probe))
         source_list_->append_source(path, duration_of(probe));
     else
-        pending_warnings_.append(
-            QString::fromStdString(unsupported_file_warning(path.toStdString())));
+        pending_warnings_.append(tr("This file format is not supported! %1").arg(path));
 }
 
 void MainWindow::show_pending_warnings()
@@ -167,7 +178,7 @@ void MainWindow::show_pending_warnings()
     showing_warnings_ = true;
     while (!pending_warnings_.isEmpty())
         show_message_box(pending_warnings_.takeFirst(),
-                         QString::fromLatin1(unsupported_file_caption));
+                         QCoreApplication::translate("Messages", unsupported_file_caption));
     showing_warnings_ = false;
 }
 

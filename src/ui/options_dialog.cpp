@@ -42,15 +42,17 @@ struct Choice {
 
 // The list offers "Automatic" first, then 1 to the cores.
 const Choice choices[] = {
-    {Control::conversions_at_once_list, ChoiceKind::list, "&Conversions at once:",
+    {Control::conversions_at_once_list, ChoiceKind::list, QT_TRANSLATE_NOOP("OptionsDialog", "&Conversions at once:"),
      [](const BatchOptions &options) { return std::max(0, options.conversions_at_once); },
      [](BatchOptions &options, int position) { options.conversions_at_once = position; }},
-    {Control::taken_name_list, ChoiceKind::list, "When the output's &name is taken:",
+    {Control::taken_name_list, ChoiceKind::list,
+     QT_TRANSLATE_NOOP("OptionsDialog", "When the output's &name is taken:"),
      [](const BatchOptions &options) { return int(options.taken_name == TakenName::skip); },
      [](BatchOptions &options, int position) {
          options.taken_name = position == 1 ? TakenName::skip : TakenName::add_number;
      }},
-    {Control::keep_date_box, ChoiceKind::check, "&Keep the source's date on outputs",
+    {Control::keep_date_box, ChoiceKind::check,
+     QT_TRANSLATE_NOOP("OptionsDialog", "&Keep the source's date on outputs"),
      [](const BatchOptions &options) { return int(options.keep_date); },
      [](BatchOptions &options, int on) { options.keep_date = on != 0; }},
 };
@@ -60,11 +62,11 @@ QStringList list_items(Control number, int cores)
 {
     QStringList items;
     if (number == Control::conversions_at_once_list) {
-        items << QStringLiteral("Automatic");
+        items << OptionsDialog::tr("Automatic");
         for (int count = 1; count <= cores; ++count)
             items << QString::number(count);
     } else if (number == Control::taken_name_list) {
-        items << QStringLiteral("Add a number") << QStringLiteral("Skip the file");
+        items << OptionsDialog::tr("Add a number") << OptionsDialog::tr("Skip the file");
     }
     return items;
 }
@@ -79,9 +81,19 @@ struct ButtonRow {
     int x;
 };
 const ButtonRow buttons[] = {
-    {Control::ok_button, "OK", 161, 160, 160, {90, 27}, 67},
-    {Control::cancel_button, "Cancel", 161, 160, 160, {90, 27}, 133},
+    {Control::ok_button, QT_TRANSLATE_NOOP("OptionsDialog", "OK"), 161, 160, 160, {90, 27}, 67},
+    {Control::cancel_button, QT_TRANSLATE_NOOP("OptionsDialog", "Cancel"), 161, 160, 160, {90, 27}, 133},
 };
+
+// What screen readers call a list: its label without the access key and the
+// colon ("Conversions at once").
+QString list_name(const QString &label)
+{
+    QString name = without_access_key(label).trimmed();
+    if (name.endsWith(QLatin1Char(':')))
+        name.chop(1);
+    return name.trimmed();
+}
 
 int dialog_height_units()
 {
@@ -92,7 +104,7 @@ int dialog_height_units()
 
 OptionsDialog::OptionsDialog(const BatchOptions &options, int cores, QWidget *parent) : QDialog(parent), shown_(options)
 {
-    setWindowTitle(QStringLiteral("Options"));
+    setWindowTitle(tr("Options"));
     setFont(template_font());
     new FramelessWindow(this);
     setFixedSize(dialog_rect_to_pixels(0, 0, width_units, dialog_height_units()).size());
@@ -101,7 +113,7 @@ OptionsDialog::OptionsDialog(const BatchOptions &options, int cores, QWidget *pa
     int y = top_units;
     for (const Choice &choice : choices) {
         QWidget *control = nullptr;
-        const QString label = QString::fromUtf8(choice.label);
+        const QString label = tr(choice.label);
         if (choice.kind == ChoiceKind::check) {
             auto *box = new QCheckBox(label, this);
             box->setChecked(choice.read(options) != 0);
@@ -116,7 +128,7 @@ OptionsDialog::OptionsDialog(const BatchOptions &options, int cores, QWidget *pa
             auto *caption = new QLabel(label, this);
             caption->setBuddy(list);
             caption->setGeometry(dialog_rect_to_pixels(label_x, y + 2, label_width, field_height - 2));
-            list->setAccessibleName(without_access_key(label).chopped(1));
+            list->setAccessibleName(list_name(label));
             control = list;
         }
         set_control_number(control, choice.number);
@@ -125,7 +137,7 @@ OptionsDialog::OptionsDialog(const BatchOptions &options, int cores, QWidget *pa
 
     const int buttons_y = y + 8;
     for (const ButtonRow &row : buttons) {
-        auto *button = new SkinButton(QString::fromLatin1(row.caption), this);
+        auto *button = new SkinButton(tr(row.caption), this);
         set_control_number(button, row.number);
         button->set_pictures(row.normal, row.pressed, row.hover, row.size);
         button->move(dialog_rect_to_pixels(row.x, buttons_y, 0, 0).topLeft());
@@ -141,8 +153,8 @@ OptionsDialog::OptionsDialog(const BatchOptions &options, int cores, QWidget *pa
     title_close->move(width() - title_close->width() - dialog_x_to_pixels(6), 0);
     // The band's button stands in for the window manager's: no tab stop.
     title_close->setFocusPolicy(Qt::NoFocus);
-    title_close->setAccessibleName(QStringLiteral("Close"));
-    title_close->setToolTip(QStringLiteral("Close"));
+    title_close->setAccessibleName(tr("Close"));
+    title_close->setToolTip(tr("Close"));
     title_close->setAutoDefault(false);
     connect(title_close, &QPushButton::clicked, this, [this] { post_close_request(this); });
     find_control(this, choices[0].number)->setFocus();

@@ -80,8 +80,8 @@ QuestionDialog::QuestionDialog(const QString &question, const QStringList &choic
     title_close->move(width - title_close->width() - dialog_x_to_pixels(6), 0);
     // The band's button stands in for the window manager's: no tab stop.
     title_close->setFocusPolicy(Qt::NoFocus);
-    title_close->setAccessibleName(QStringLiteral("Close"));
-    title_close->setToolTip(QStringLiteral("Close"));
+    title_close->setAccessibleName(tr("Close"));
+    title_close->setToolTip(tr("Close"));
     title_close->setAutoDefault(false);
     connect(title_close, &QPushButton::clicked, this, [this] { post_close_request(this); });
 }

@@ -1,6 +1,7 @@
 #include "ui/settings_dialog.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QEvent>
 #include <QGroupBox>
 #include <QLabel>
@@ -25,7 +26,7 @@ namespace {
 
 using Control = SettingsDialog::Control;
 
-const char *const title = "Advanced Settings";
+const char *const title = QT_TRANSLATE_NOOP("SettingsDialog", "Advanced Settings");
 
 // The containers whose profiles fix every setting but the preset and the
 // aspect ratio.
@@ -34,41 +35,41 @@ const char *const fixed_containers[] = {"dv", "vob"};
 const TemplateRow settings_rows[] = {
     {Control::minimise_button, ControlKind::PushButton, nullptr, 362, 0, 14, 14},
     {Control::close_button, ControlKind::PushButton, nullptr, 383, 0, 32, 14},
-    {-1, ControlKind::StaticText, "&Preset:", 14, 28, 36, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "&Preset:"), 14, 28, 36, 8},
     {Control::preset_list, ControlKind::DropDownList, nullptr, 52, 26, 356, 12},
 
-    {-1, ControlKind::GroupBox, "Video", 7, 44, 204, 132},
-    {-1, ControlKind::StaticText, "&Codec:", 16, 61, 52, 8},
+    {-1, ControlKind::GroupBox, QT_TRANSLATE_NOOP("SettingsDialog", "Video"), 7, 44, 204, 132},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "&Codec:"), 16, 61, 52, 8},
     {Control::video_codec_list, ControlKind::DropDownList, nullptr, 70, 59, 130, 12},
-    {-1, ControlKind::StaticText, "Frame &Size:", 16, 79, 52, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "Frame &Size:"), 16, 79, 52, 8},
     {Control::frame_size_list, ControlKind::DropDownList, nullptr, 70, 77, 130, 12},
     {Control::width_field, ControlKind::Edit, nullptr, 70, 95, 58, 12},
     {Control::width_up_down, ControlKind::UpDown, nullptr, 0, 0, 10, 12},
     {-1, ControlKind::StaticText, "x", 132, 97, 6, 8},
     {Control::height_field, ControlKind::Edit, nullptr, 142, 95, 58, 12},
     {Control::height_up_down, ControlKind::UpDown, nullptr, 0, 0, 10, 12},
-    {-1, ControlKind::StaticText, "&Bitrate:", 16, 115, 52, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "&Bitrate:"), 16, 115, 52, 8},
     {Control::video_bitrate_field, ControlKind::Edit, nullptr, 70, 113, 70, 12},
     {Control::video_bitrate_up_down, ControlKind::UpDown, nullptr, 0, 0, 10, 12},
-    {-1, ControlKind::StaticText, "kbps", 144, 115, 30, 8},
-    {-1, ControlKind::StaticText, "Frame &Rate:", 16, 133, 52, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "kbps"), 144, 115, 30, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "Frame &Rate:"), 16, 133, 52, 8},
     {Control::frame_rate_list, ControlKind::DropDownList, nullptr, 70, 131, 130, 12},
-    {-1, ControlKind::StaticText, "&Aspect Ratio:", 16, 151, 52, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "&Aspect Ratio:"), 16, 151, 52, 8},
     {Control::aspect_list, ControlKind::DropDownList, nullptr, 70, 149, 130, 12},
 
-    {-1, ControlKind::GroupBox, "Audio", 218, 44, 197, 132},
-    {-1, ControlKind::StaticText, "C&odec:", 228, 61, 50, 8},
+    {-1, ControlKind::GroupBox, QT_TRANSLATE_NOOP("SettingsDialog", "Audio"), 218, 44, 197, 132},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "C&odec:"), 228, 61, 50, 8},
     {Control::audio_codec_list, ControlKind::DropDownList, nullptr, 280, 59, 126, 12},
-    {-1, ControlKind::StaticText, "Sa&mple Rate:", 228, 79, 50, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "Sa&mple Rate:"), 228, 79, 50, 8},
     {Control::sample_rate_list, ControlKind::DropDownList, nullptr, 280, 77, 126, 12},
-    {-1, ControlKind::StaticText, "B&itrate:", 228, 97, 50, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "B&itrate:"), 228, 97, 50, 8},
     {Control::audio_bitrate_list, ControlKind::DropDownList, nullptr, 280, 95, 126, 12},
-    {-1, ControlKind::StaticText, "C&hannels:", 228, 115, 50, 8},
+    {-1, ControlKind::StaticText, QT_TRANSLATE_NOOP("SettingsDialog", "C&hannels:"), 228, 115, 50, 8},
     {Control::channel_list, ControlKind::DropDownList, nullptr, 280, 113, 126, 12},
 
     // Both take the 90 by 27 pixels of their pictures.
-    {Control::ok_button, ControlKind::DefaultPushButton, "OK", 287, 186, 60, 17},
-    {Control::cancel_button, ControlKind::PushButton, "Cancel", 352, 186, 60, 17},
+    {Control::ok_button, ControlKind::DefaultPushButton, QT_TRANSLATE_NOOP("SettingsDialog", "OK"), 287, 186, 60, 17},
+    {Control::cancel_button, ControlKind::PushButton, QT_TRANSLATE_NOOP("SettingsDialog", "Cancel"), 352, 186, 60, 17},
 };
 
 // The buttons' skin pictures: normal, pressed, hover.
@@ -94,14 +95,18 @@ struct AccessibleName {
     const char *tip;
 };
 const AccessibleName accessible_names[] = {
-    {Control::minimise_button, "Minimise", "Minimise"},
-    {Control::close_button, "Close", "Close"},
-    {Control::video_codec_list, "Video codec", nullptr},
-    {Control::width_field, "Width", "Width in pixels"},
-    {Control::height_field, "Height", "Height in pixels"},
-    {Control::video_bitrate_field, "Video bitrate", nullptr},
-    {Control::audio_codec_list, "Audio codec", nullptr},
-    {Control::audio_bitrate_list, "Audio bitrate", nullptr},
+    {Control::minimise_button, QT_TRANSLATE_NOOP("SettingsDialog", "Minimise"),
+     QT_TRANSLATE_NOOP("SettingsDialog", "Minimise")},
+    {Control::close_button, QT_TRANSLATE_NOOP("SettingsDialog", "Close"),
+     QT_TRANSLATE_NOOP("SettingsDialog", "Close")},
+    {Control::video_codec_list, QT_TRANSLATE_NOOP("SettingsDialog", "Video codec"), nullptr},
+    {Control::width_field, QT_TRANSLATE_NOOP("SettingsDialog", "Width"),
+     QT_TRANSLATE_NOOP("SettingsDialog", "Width in pixels")},
+    {Control::height_field, QT_TRANSLATE_NOOP("SettingsDialog", "Height"),
+     QT_TRANSLATE_NOOP("SettingsDialog", "Height in pixels")},
+    {Control::video_bitrate_field, QT_TRANSLATE_NOOP("SettingsDialog", "Video bitrate"), nullptr},
+    {Control::audio_codec_list, QT_TRANSLATE_NOOP("SettingsDialog", "Audio codec"), nullptr},
+    {Control::audio_bitrate_list, QT_TRANSLATE_NOOP("SettingsDialog", "Audio bitrate"), nullptr},
 };
 
 // The two groups as the skin's white cards on the light body, their titles
@@ -118,12 +123,23 @@ QString text_of(const char *text)
     return QString::fromUtf8(text);
 }
 
+// The words of the profiles' lists shown in the user's language; the rest
+// (codec names, sizes, rates) read the same in every language.
+[[maybe_unused]] const char *const profile_words[] = {
+    QT_TRANSLATE_NOOP("Profiles", "Original"), QT_TRANSLATE_NOOP("Profiles", "Custom"),
+    QT_TRANSLATE_NOOP("Profiles", "No Audio"), QT_TRANSLATE_NOOP("Profiles", "Mono"),
+    QT_TRANSLATE_NOOP("Profiles", "Stereo"),   QT_TRANSLATE_NOOP("Profiles", "Surround"),
+};
+
 // Replaces the items of list, leaving none selected as a freshly filled
-// Win32 list does (Qt would select the first).
+// Win32 list does (Qt would select the first). Each item shows its text in
+// the user's language and keeps the profile's text as its data, which the
+// dialog reads and selects by.
 void replace_items(QComboBox *list, const QStringList &items)
 {
     list->clear();
-    list->addItems(items);
+    for (const QString &item : items)
+        list->addItem(QCoreApplication::translate("Profiles", item.toUtf8().constData()), item);
     list->setCurrentIndex(-1);
 }
 
@@ -153,7 +169,7 @@ void select_position(QComboBox *list, int position)
 
 QString selected_text(const QComboBox *list)
 {
-    return list->currentIndex() >= 0 ? list->currentText() : QString();
+    return list->currentIndex() >= 0 ? list->currentData().toString() : QString();
 }
 
 template <size_t N>
@@ -182,7 +198,7 @@ QWidget *create_settings_control(const TemplateRow &row, QWidget *parent)
     switch (row.kind) {
     case ControlKind::PushButton:
     case ControlKind::DefaultPushButton: {
-        auto *button = new SkinButton(QString::fromUtf8(row.text ? row.text : ""), parent);
+        auto *button = new SkinButton(template_text(row, "SettingsDialog"), parent);
         button->setDefault(row.kind == ControlKind::DefaultPushButton);
         return button;
     }
@@ -214,7 +230,7 @@ SettingsDialog::SettingsDialog(const std::string &category, const std::string &f
                                const std::vector<std::string> &profile_folders, QWidget *parent)
     : QDialog(parent, Qt::Window), container_name_(container_name)
 {
-    setWindowTitle(text_of(title));
+    setWindowTitle(tr(title));
     setFont(template_font());
     setFixedSize(window_size);
     new FramelessWindow(this);
@@ -229,7 +245,7 @@ SettingsDialog::SettingsDialog(const std::string &category, const std::string &f
 
 void SettingsDialog::create_controls()
 {
-    create_template_controls(this, settings_rows, create_settings_control);
+    create_template_controls(this, settings_rows, create_settings_control, "SettingsDialog");
     resolve_controls();
     for (const ButtonPictures &pictures : button_pictures)
         find_control_as<SkinButton>(this, pictures.button)
@@ -253,10 +269,10 @@ void SettingsDialog::name_for_screen_readers()
 {
     for (const AccessibleName &named : accessible_names) {
         QWidget *control = find_control(this, named.control);
-        const QString name = QString::fromLatin1(named.name);
+        const QString name = tr(named.name);
         control->setAccessibleName(name);
         if (named.tip)
-            control->setToolTip(QString::fromLatin1(named.tip));
+            control->setToolTip(tr(named.tip));
         for (QLabel *label : findChildren<QLabel *>(Qt::FindDirectChildrenOnly)) {
             if (label->buddy() == control)
                 label->setAccessibleName(name);
@@ -437,7 +453,7 @@ void SettingsDialog::rebuild_audio_bitrates()
         return;
     const std::vector<std::string> bitrates = build_audio_bitrate_list(
         selected_text(audio_codecs_).toUtf8().constData(),
-        sample_rates_->currentText().toUtf8().constData(), channels_->currentText().toUtf8().constData());
+        selected_text(sample_rates_).toUtf8().constData(), selected_text(channels_).toUtf8().constData());
     replace_items(audio_bitrates_, items_of(bitrates));
     audio_bitrates_->setCurrentIndex(audio_bitrates_->count() - 1);
 }

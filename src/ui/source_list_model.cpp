@@ -1,12 +1,22 @@
 #include "ui/source_list_model.h"
 
 #include <QColor>
+#include <QCoreApplication>
 #include <QFile>
 
 namespace {
 
-const char *const column_headings[SourceListModel::column_count] = {"File Name", "Duration",
-                                                                      "Progress"};
+const char *const column_headings[SourceListModel::column_count] = {
+    QT_TRANSLATE_NOOP("SourceListModel", "File Name"),
+    QT_TRANSLATE_NOOP("SourceListModel", "Duration"),
+    QT_TRANSLATE_NOOP("SourceListModel", "Progress"),
+};
+
+// A row's Progress text in the user's language.
+QString progress_text(const JobState &state)
+{
+    return QCoreApplication::translate("JobState", job_state_text(state).c_str());
+}
 
 // The colour of the Duration and Progress texts.
 const QColor status_text_colour(0, 153, 0);
@@ -60,7 +70,7 @@ QVariant SourceListModel::headerData(int section, Qt::Orientation orientation, i
     if (orientation != Qt::Horizontal || section < 0 || section >= column_count)
         return {};
     if (role == Qt::DisplayRole)
-        return QString::fromLatin1(column_headings[section]);
+        return QCoreApplication::translate("SourceListModel", column_headings[section]);
     if (role == Qt::TextAlignmentRole)
         return QVariant::fromValue(Qt::AlignCenter);
     return {};
@@ -161,7 +171,7 @@ void SourceListModel::show_percent(int id, int percent)
     // Shown as it comes, above 100 too: the engine's count may exceed the
     // packets counted beforehand.
     rows_[row].state.percent = percent;
-    set_cell(row, progress_column, &Row::progress, QString::fromStdString(job_state_text(rows_[row].state)));
+    set_cell(row, progress_column, &Row::progress, progress_text(rows_[row].state));
 }
 
 void SourceListModel::end_conversion(int id, const JobState &state)
@@ -170,7 +180,7 @@ void SourceListModel::end_conversion(int id, const JobState &state)
     if (row < 0)
         return;
     rows_[row].state = state;
-    rows_[row].progress = QString::fromStdString(job_state_text(state));
+    rows_[row].progress = progress_text(state);
     // The tool tip changes with the text, or alone when it stays "Failed".
     const QModelIndex cell = index(row, progress_column);
     emit dataChanged(cell, cell, {Qt::DisplayRole, Qt::ToolTipRole});

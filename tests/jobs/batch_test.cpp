@@ -58,10 +58,10 @@ public:
             record("no reason for " + std::to_string(row_id));
     }
     void show_message(const std::string &text) override { record("message " + text); }
-    void show_completion(const std::string &text, const std::string &output_folder,
+    void show_completion(int converted, const std::string &output_folder,
                          const std::vector<FailedFile> &failures) override
     {
-        record("completion " + text);
+        record("completion " + completion_text(converted, static_cast<int>(failures.size())));
         std::lock_guard<std::mutex> lock(mutex_);
         completion_folder_ = output_folder;
         completion_failures_ = failures;

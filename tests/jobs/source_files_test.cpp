@@ -198,7 +198,3 @@ TEST(ProbeSource, RefusesWhatFfmpegCannotReadAndWhatIsNoRegularFile)
     }
 }
 
-TEST(UnsupportedFileWarning, NamesThePath)
-{
-    EXPECT_EQ(unsupported_file_warning("/m/notes.txt"), "This file format is not supported! /m/notes.txt");
-}

@@ -32,6 +32,7 @@
 #include "ui/completion_dialog.h"
 #include "ui/main_window.h"
 #include "ui/options_dialog.h"
+#include "ui/program_translation.h"
 #include "ui/question_dialog.h"
 #include "ui/settings_dialog.h"
 #include "ui/source_list_model.h"
@@ -232,7 +233,8 @@ void show_batch_in_progress(MainWindow &window, int done = 1)
         rows.begin_conversion(rows.id_at(done + 1));
         rows.show_percent(rows.id_at(done + 1), 12);
     }
-    find_control_as<QPushButton>(&window, MainWindow::convert_button)->setText(QStringLiteral("Stop"));
+    find_control_as<QPushButton>(&window, MainWindow::convert_button)
+        ->setText(QCoreApplication::translate("MainWindow", "Stop"));
     auto *list = find_control_as<QAbstractItemView>(&window, MainWindow::source_list_view);
     list->selectionModel()->setCurrentIndex(rows.index(done, 0), QItemSelectionModel::Select |
                                                                       QItemSelectionModel::Rows);
@@ -249,6 +251,9 @@ int main(int argc, char **argv)
         return 2;
     }
     QApplication application(argc, argv);
+    // In the language of the environment's locale (LC_ALL, LANG), as the
+    // program speaks.
+    const ProgramTranslation translation;
     const QDir folder(QString::fromLocal8Bit(argv[1]));
     if (!folder.mkpath(QStringLiteral("."))) {
         std::fprintf(stderr, "could not create %s\n", argv[1]);
@@ -273,17 +278,20 @@ int main(int argc, char **argv)
     saved = save_screenshot(large_window, folder, QStringLiteral("main_window_large")) && saved;
 
     CompletionDialog completion(
-        QStringLiteral("Congratulations! All your video/audio conversions are complete!"),
+        QCoreApplication::translate("Messages", "Congratulations! All your video/audio conversions are complete!"),
         QString::fromLatin1(media_folder));
     saved = save_screenshot(completion, folder, QStringLiteral("completion_dialog")) && saved;
     CompletionDialog failures(
-        QStringLiteral("2 of 10 conversions failed."), QString::fromLatin1(media_folder), nullptr,
+        QCoreApplication::translate("Messages", "%n of %1 conversions failed.", nullptr, 2).arg(10),
+        QString::fromLatin1(media_folder), nullptr,
         {{files.value(1), QStringLiteral("Invalid data found when processing input")},
          {files.value(4), QStringLiteral("the conversion process ended unexpectedly (signal 11, Segmentation fault)")}});
     saved = save_screenshot(failures, folder, QStringLiteral("completion_dialog_failures")) && saved;
-    QuestionDialog question(QStringLiteral("Files are still being converted. Stop the conversions and quit?"),
-                            {QStringLiteral("Stop and Quit"), QStringLiteral("Keep Converting")},
-                            QStringLiteral("Quorvane"));
+    QuestionDialog question(
+        QCoreApplication::translate("MainWindow", "Files are still being converted. Stop the conversions and quit?"),
+        {QCoreApplication::translate("MainWindow", "Stop and Quit"),
+         QCoreApplication::translate("MainWindow", "Keep Converting")},
+        QStringLiteral("Quorvane"));
     saved = save_screenshot(question, folder, QStringLiteral("question_dialog")) && saved;
     OptionsDialog options({}, 4);
     saved = save_screenshot(options, folder, QStringLiteral("options_dialog")) && saved;

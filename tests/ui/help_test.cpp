@@ -22,11 +22,12 @@ protected:
             ASSERT_TRUE(folder->isValid());
     }
 
-    // Puts a manual under folder and returns its path.
-    static QString put_manual(const QTemporaryDir &folder)
+    // Puts a manual under folder (its translation when name is given:
+    // "help/index.de.html") and returns its path.
+    static QString put_manual(const QTemporaryDir &folder, const char *name = help_file_name)
     {
         QDir(folder.path()).mkpath(QStringLiteral("help"));
-        const QString path = QDir(folder.path()).filePath(QString::fromUtf8(help_file_name));
+        const QString path = QDir(folder.path()).filePath(QString::fromUtf8(name));
         QFile manual(path);
         EXPECT_TRUE(manual.open(QIODevice::WriteOnly));
         manual.write("<html></html>");
@@ -56,6 +57,26 @@ TEST_F(HelpTest, FindsTheManualInTheWorkingFolderBeforeTheDataFolders)
     EXPECT_TRUE(open_help_from(working.path(), data_folders()));
     ASSERT_EQ(desktop.opened.size(), 1u);
     EXPECT_EQ(desktop.opened[0], QUrl::fromLocalFile(in_working));
+}
+
+TEST_F(HelpTest, TakesTheManualInTheFirstOfTheUsersLanguagesThatHasOne)
+{
+    const QString english = put_manual(installed);
+    const QString german = put_manual(installed, "help/index.de.html");
+    const QString french = put_manual(installed, "help/index.fr.html");
+    const struct {
+        QStringList languages;
+        QString manual;
+    } cases[] = {
+        {{QStringLiteral("de-DE"), QStringLiteral("en-US")}, german},
+        {{QStringLiteral("it-IT"), QStringLiteral("fr-CA"), QStringLiteral("de")}, french},
+        {{QStringLiteral("en-GB")}, english},
+        {{QStringLiteral("it")}, english},
+        {{}, english},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(find_help_file(working.path(), data_folders(), c.languages), c.manual)
+            << c.languages.join(u',').toStdString();
 }
 
 TEST_F(HelpTest, StaysSilentWhenNoFolderHasTheManual)
