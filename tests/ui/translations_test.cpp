@@ -248,6 +248,24 @@ TEST(ProgramTranslation, PluralsFollowTheCount)
     EXPECT_NE(QString(one).remove(QLatin1Char('1')), QString(twelve).remove(QStringLiteral("12")));
 }
 
+TEST(ProgramTranslation, AdvancedSettingsShowTranslatedWordsAndKeepTheProfilesOnes)
+{
+    ensure_application();
+    const ProgramTranslation french(QLocale(QLocale::French, QLocale::France));
+    SettingsDialog dialog("Video", "mp4", "mp4");
+    const auto *channels = find_control_as<QComboBox>(&dialog, SettingsDialog::channel_list);
+    const auto *frame_sizes = find_control_as<QComboBox>(&dialog, SettingsDialog::frame_size_list);
+    EXPECT_EQ(channels->currentText(),
+              catalogue_translation(QStringLiteral("fr"), QStringLiteral("Profiles"), QStringLiteral("Stereo")));
+    EXPECT_NE(channels->currentText(), QStringLiteral("Stereo"));
+    EXPECT_EQ(frame_sizes->currentText(),
+              catalogue_translation(QStringLiteral("fr"), QStringLiteral("Profiles"), QStringLiteral("Original")));
+    // What the dialog hands back is in the profiles' words.
+    dialog.accept();
+    EXPECT_STREQ(dialog.result().channels, "Stereo");
+    EXPECT_EQ(dialog.result().width, 0);
+}
+
 // The controls of window whose translated text does not fit: a caption
 // wider than its button or check box, a one-line label wider than its room
 // or running into a neighbour, a wrapped text taller than its label.
