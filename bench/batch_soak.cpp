@@ -53,7 +53,7 @@ public:
     void show_message(const std::string &text) override { fprintf(stderr, "message: %s\n", text.c_str()); }
     void show_completion(int converted, const std::string &, const std::vector<FailedFile> &failures) override
     {
-        printf("%s\n", completion_text(converted, static_cast<int>(failures.size())).c_str());
+        printf("%d converted, %zu failed\n", converted, failures.size());
     }
     void batch_finished() override
     {

@@ -50,13 +50,6 @@ void settle_settings(ConversionSettings &settings, const std::string &category, 
     settings.valid = 0;
 }
 
-std::string completion_text(int converted, int failed)
-{
-    if (failed == 0)
-        return "Congratulations! All your video/audio conversions are complete!";
-    return std::to_string(failed) + " of " + std::to_string(converted) + " conversions failed.";
-}
-
 int batch_conversions_at_once(const BatchOptions &options, const ConversionSettings &settings, int cores)
 {
     cores = std::max(1, cores);

@@ -10,13 +10,13 @@
 #include <thread>
 #include <vector>
 
-#include "jobs/shown_text.h"
 #include "jobs/batch_host.h"
 #include "jobs/batch_options.h"
 #include "jobs/conversion_pool.h"
 #include "jobs/conversion_settings.h"
 #include "jobs/job_state.h"
 #include "jobs/output_choices.h"
+#include "jobs/shown_text.h"
 
 inline constexpr const char *empty_list_message =
     SHOWN_TEXT("Messages", "Please add your audio/video file to the list box!");
@@ -52,10 +52,6 @@ void settle_settings(ConversionSettings &settings, const std::string &category, 
 // capped at cores, or automatic_conversions_at_once when they leave it to
 // the program.
 int batch_conversions_at_once(const BatchOptions &options, const ConversionSettings &settings, int cores);
-
-// The completion dialog's text after a batch that converted `converted`
-// rows, `failed` of them without success.
-std::string completion_text(int converted, int failed);
 
 // Owns the worker thread of the window's batches and the pool their
 // conversions run in; one batch at a time, up to the batch's conversions at

@@ -70,10 +70,10 @@ public:
     // as caption, owned by the main window; returns when it is closed.
     virtual void show_message(const std::string &text) = 0;
 
-    // Shows the completion dialog with its text (completion_text of the files
-    // converted and failed, in the user's language), the files that failed
-    // with their reasons, in the order they failed, and the output folder
-    // that its "Open Output Folder" opens; returns when it is closed.
+    // Shows the completion dialog with the outcome of `converted` files (every
+    // row that was not stopped), the files that failed with their reasons, in
+    // the order they failed, and the output folder that its "Open Output
+    // Folder" opens; returns when it is closed.
     virtual void show_completion(int converted, const std::string &output_folder,
                                  const std::vector<FailedFile> &failures) = 0;
 

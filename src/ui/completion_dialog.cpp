@@ -131,3 +131,11 @@ void CompletionDialog::paintEvent(QPaintEvent *)
 {
     paint_skinned_window(this, background_picture);
 }
+
+QString completion_outcome(int converted, int failed)
+{
+    if (failed == 0)
+        return QCoreApplication::translate("Messages",
+                                           "Congratulations! All your video/audio conversions are complete!");
+    return QCoreApplication::translate("Messages", "%n of %1 conversions failed.", nullptr, failed).arg(converted);
+}

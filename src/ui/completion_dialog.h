@@ -43,3 +43,9 @@ private:
 
     QString output_folder_;
 };
+
+// The dialog's text after a batch that converted `converted` files, `failed`
+// of them without success, in the user's language: "Congratulations! All
+// your video/audio conversions are complete!" or "2 of 10 conversions
+// failed.".
+QString completion_outcome(int converted, int failed);

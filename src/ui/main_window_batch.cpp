@@ -29,16 +29,6 @@ QString batch_message(const char *text)
     return QCoreApplication::translate("Messages", text);
 }
 
-// The completion dialog's text after a batch that converted `converted`
-// files, `failed` of them without success.
-QString completion_message(int converted, int failed)
-{
-    if (failed == 0)
-        return batch_message(QT_TRANSLATE_NOOP("Messages",
-                                               "Congratulations! All your video/audio conversions are complete!"));
-    return QCoreApplication::translate("Messages", "%n of %1 conversions failed.", nullptr, failed).arg(converted);
-}
-
 }  // namespace
 
 void MainWindow::convert_command()
@@ -146,7 +136,7 @@ void MainWindow::show_completion(int converted, const std::string &output_folder
     QList<CompletionDialog::Failure> failed;
     for (const FailedFile &file : failures)
         failed.append({QFile::decodeName(file.source_path.c_str()), QString::fromStdString(file.reason)});
-    send_call(messages_, [this, text = completion_message(converted, static_cast<int>(failures.size())),
+    send_call(messages_, [this, text = completion_outcome(converted, static_cast<int>(failures.size())),
                           folder = QFile::decodeName(output_folder.c_str()), failed] {
         // Told before the dialog, whose loop waits for the user.
         desktop_report_.completed(folder, QApplication::activeWindow() != nullptr);

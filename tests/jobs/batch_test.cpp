@@ -61,7 +61,8 @@ public:
     void show_completion(int converted, const std::string &output_folder,
                          const std::vector<FailedFile> &failures) override
     {
-        record("completion " + completion_text(converted, static_cast<int>(failures.size())));
+        record("completion " + std::to_string(converted) + " converted, " + std::to_string(failures.size()) +
+               " failed");
         std::lock_guard<std::mutex> lock(mutex_);
         completion_folder_ = output_folder;
         completion_failures_ = failures;
@@ -170,20 +171,6 @@ void expect_same_settings(const ConversionSettings &actual, const ConversionSett
 
 }  // namespace
 
-TEST(CompletionText, ClaimsSuccessOnlyWhenNothingFailed)
-{
-    struct Case {
-        int converted, failed;
-        const char *expected;
-    } cases[] = {
-        {3, 0, "Congratulations! All your video/audio conversions are complete!"},
-        {5, 2, "2 of 5 conversions failed."},
-        {4, 4, "4 of 4 conversions failed."},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(completion_text(c.converted, c.failed), c.expected);
-}
-
 TEST(SettleSettings, AppliesTheFirstPresetAtEveryConvertUnlessTheDialogFixedThem)
 {
     const ConversionSettings preset = first_preset("Audio", "mp3", "mp3");
@@ -243,7 +230,7 @@ TEST(Batch, ConvertsEveryRowInOrderAndReportsTheFailedOnes)
         EXPECT_EQ(host.events(),
                   (Events{"begin 0", "end 0 Done", "begin 1", "end 1 Done", "begin 2", "end 2 Done",
                           "begin 3", "end 3 Failed", "begin 4", "end 4 Failed",
-                          "completion 2 of 5 conversions failed.", "finished"}));
+                          "completion 5 converted, 2 failed", "finished"}));
         EXPECT_EQ(host.completion_folder(), output.path());
         const std::vector<FailedFile> failures = host.completion_failures();
         ASSERT_EQ(failures.size(), 2u);
@@ -294,7 +281,7 @@ TEST(Batch, SkipsARowRemovedDuringTheBatchAndKeepsEveryStatusOnItsOwnRow)
 
     EXPECT_EQ(host.events(), (Events{"begin 10", "end 10 Done", "begin 11", "end 11 Done", "skip 12",
                                      "begin 13", "end 13 Failed",
-                                     "completion 1 of 3 conversions failed.", "finished"}));
+                                     "completion 3 converted, 1 failed", "finished"}));
     for (int id : {10, 11})
         EXPECT_TRUE(std::filesystem::exists(output + "/clip" + std::to_string(id) + ".mp3")) << id;
     EXPECT_FALSE(std::filesystem::exists(output + "/clip12.mp3")) << "a removed row was converted";
@@ -330,7 +317,7 @@ TEST(Batch, HandsEachRowItsOutputPlaceAndShowsSkippedRows)
         // A skipped file takes no worker, so the next row may begin before its end is read.
         const Events events = host.events();
         const std::string first_end = beside ? "end 0 Skipped" : "end 0 Done";
-        const std::string completion = "completion Congratulations! All your video/audio conversions are complete!";
+        const std::string completion = "completion 2 converted, 0 failed";
         EXPECT_EQ(events.size(), 6u) << testing::PrintToString(events);
         EXPECT_TRUE(comes_before(events, "begin 0", first_end)) << testing::PrintToString(events);
         EXPECT_TRUE(comes_before(events, first_end, completion)) << testing::PrintToString(events);
@@ -370,7 +357,7 @@ TEST(Batch, ConvertsSeveralFilesAtOnce)
         EXPECT_TRUE(comes_before(events, "begin 1", "end 0 Done")) << testing::PrintToString(events);
     }
     for (const char *end : {"end 0 Done", "end 1 Done", "end 2 Done"})
-        EXPECT_TRUE(comes_before(events, end, "completion Congratulations! All your video/audio conversions are complete!"))
+        EXPECT_TRUE(comes_before(events, end, "completion 3 converted, 0 failed"))
             << end << " in " << testing::PrintToString(events);
     const std::string stem = output_base_name(source);
     for (const char *suffix : {"", "_0", "_1"})

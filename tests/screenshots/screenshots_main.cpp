@@ -277,13 +277,10 @@ int main(int argc, char **argv)
     large_window.resize(MainWindow::window_size + QSize(248, 154));
     saved = save_screenshot(large_window, folder, QStringLiteral("main_window_large")) && saved;
 
-    CompletionDialog completion(
-        QCoreApplication::translate("Messages", "Congratulations! All your video/audio conversions are complete!"),
-        QString::fromLatin1(media_folder));
+    CompletionDialog completion(completion_outcome(10, 0), QString::fromLatin1(media_folder));
     saved = save_screenshot(completion, folder, QStringLiteral("completion_dialog")) && saved;
     CompletionDialog failures(
-        QCoreApplication::translate("Messages", "%n of %1 conversions failed.", nullptr, 2).arg(10),
-        QString::fromLatin1(media_folder), nullptr,
+        completion_outcome(10, 2), QString::fromLatin1(media_folder), nullptr,
         {{files.value(1), QStringLiteral("Invalid data found when processing input")},
          {files.value(4), QStringLiteral("the conversion process ended unexpectedly (signal 11, Segmentation fault)")}});
     saved = save_screenshot(failures, folder, QStringLiteral("completion_dialog_failures")) && saved;

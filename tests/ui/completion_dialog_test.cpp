@@ -23,6 +23,21 @@
 
 namespace {
 
+TEST(CompletionOutcome, ClaimsSuccessOnlyWhenNothingFailed)
+{
+    ensure_application();
+    struct Case {
+        int converted, failed;
+        const char *expected;
+    } cases[] = {
+        {3, 0, "Congratulations! All your video/audio conversions are complete!"},
+        {5, 2, "2 of 5 conversions failed."},
+        {4, 4, "4 of 4 conversions failed."},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(completion_outcome(c.converted, c.failed), c.expected);
+}
+
 TEST(CompletionDialog, ShowsTheBatchsOutcomeUnderItsCaption)
 {
     ensure_application();

@@ -337,8 +337,8 @@ TEST(ProgramTranslation, TranslatedTextsFitTheirControls)
         windows.push_back(std::make_unique<OptionsDialog>(BatchOptions{}, 4));
         windows.push_back(std::make_unique<AboutDialog>());
         windows.push_back(std::make_unique<CompletionDialog>(
-            QCoreApplication::translate("Messages", "%n of %1 conversions failed.", nullptr, 1).arg(12),
-            QStringLiteral("/tmp"), nullptr, QList<CompletionDialog::Failure>{{QStringLiteral("/m/a.wav"), {}}}));
+            completion_outcome(12, 1), QStringLiteral("/tmp"), nullptr,
+            QList<CompletionDialog::Failure>{{QStringLiteral("/m/a.wav"), {}}}));
         for (const std::unique_ptr<QWidget> &window : windows) {
             window->ensurePolished();
             EXPECT_EQ(texts_that_do_not_fit(window.get()), QStringList()) << window->windowTitle().toStdString();
