@@ -30,29 +30,6 @@ QDBusConnection no_bus()
                                          QStringLiteral("nowhere"));
 }
 
-class OnAPrivateBus : public testing::Test {
-protected:
-    void SetUp() override
-    {
-        ensure_application();
-        if (!bus.running())
-            GTEST_SKIP() << "dbus-daemon is missing";
-        service_side = bus.connect("service");
-        program_side = bus.connect("program");
-        ASSERT_TRUE(program_side.isConnected());
-    }
-
-    void TearDown() override
-    {
-        QDBusConnection::disconnectFromBus("service");
-        QDBusConnection::disconnectFromBus("program");
-    }
-
-    PrivateSessionBus bus;
-    QDBusConnection service_side{QString()};
-    QDBusConnection program_side{QString()};
-};
-
 TEST_F(OnAPrivateBus, NotifiesWithTheProgramsNameIconTextsAndAction)
 {
     FakeNotificationService service(service_side);

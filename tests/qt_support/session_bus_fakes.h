@@ -14,6 +14,10 @@
 
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include "qt_test_application.h"
+
 // A dbus-daemon of the test's own, with no services to start on demand,
 // stopped when this goes. Needs the Qt application.
 class PrivateSessionBus {
@@ -102,4 +106,30 @@ public:
 
 private slots:
     void update(const QString &app_uri, const QVariantMap &properties, const QDBusMessage &message);
+};
+
+// A fixture with a private bus and two connections to it: the services'
+// side, where the fakes live, and the program's side. Skips the test where
+// dbus-daemon is missing.
+class OnAPrivateBus : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ensure_application();
+        if (!bus.running())
+            GTEST_SKIP() << "dbus-daemon is missing";
+        service_side = bus.connect("service");
+        program_side = bus.connect("program");
+        ASSERT_TRUE(program_side.isConnected());
+    }
+
+    void TearDown() override
+    {
+        QDBusConnection::disconnectFromBus("service");
+        QDBusConnection::disconnectFromBus("program");
+    }
+
+    PrivateSessionBus bus;
+    QDBusConnection service_side{QString()};
+    QDBusConnection program_side{QString()};
 };

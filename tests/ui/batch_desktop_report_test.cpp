@@ -35,23 +35,8 @@ TEST(BatchNoticeText, CountsTheConvertedAndFailedFiles)
         EXPECT_EQ(batch_notice_text(c.converted, c.failed), c.text) << c.converted << " and " << c.failed;
 }
 
-class BatchOnThePrivateBus : public testing::Test {
+class BatchOnThePrivateBus : public OnAPrivateBus {
 protected:
-    void SetUp() override
-    {
-        ensure_application();
-        if (!bus.running())
-            GTEST_SKIP() << "dbus-daemon is missing";
-        service_side = bus.connect("service");
-        program_side = bus.connect("program");
-    }
-
-    void TearDown() override
-    {
-        QDBusConnection::disconnectFromBus("service");
-        QDBusConnection::disconnectFromBus("program");
-    }
-
     // The progress of every update received, -1 for a hidden bar.
     std::vector<double> progress_seen(const LauncherEntryListener &listener)
     {
@@ -63,10 +48,6 @@ protected:
                                : -1);
         return seen;
     }
-
-    PrivateSessionBus bus;
-    QDBusConnection service_side{QString()};
-    QDBusConnection program_side{QString()};
 };
 
 // Finished files and the running file's share, over the batch's files.
