@@ -27,7 +27,6 @@ const TemplateRow completion_rows[] = {
     {Control::open_folder_button, ControlKind::DefaultPushButton,
      QT_TRANSLATE_NOOP("CompletionDialog", "Open Output Folder"), 31, 62, 85, 17},
     {Control::close_button, ControlKind::PushButton, QT_TRANSLATE_NOOP("CompletionDialog", "Close"), 123, 62, 60, 17},
-    {Control::title_close_button, ControlKind::PushButton, nullptr, 176, 0, 32, 14},
 };
 
 // The buttons' skin pictures (normal, pressed, hover) and the size they
@@ -40,7 +39,6 @@ struct ButtonPictures {
 const ButtonPictures button_pictures[] = {
     {Control::open_folder_button, 159, 158, 158, {128, 27}},
     {Control::close_button, 161, 160, 160, {90, 27}},
-    {Control::title_close_button, 175, 176, 174, {48, 22}},
 };
 
 constexpr int background_picture = 177;
@@ -106,18 +104,12 @@ CompletionDialog::CompletionDialog(const QString &text, const QString &output_fo
     for (const ButtonPictures &pictures : button_pictures)
         find_control_as<SkinButton>(this, pictures.button)
             ->set_pictures(pictures.normal, pictures.pressed, pictures.hover, pictures.size);
-    auto *title_close = find_control_as<QPushButton>(this, title_close_button);
-    // The band's button stands in for the window manager's: no tab stop.
-    title_close->setFocusPolicy(Qt::NoFocus);
-    title_close->setAccessibleName(tr("Close"));
-    title_close->setToolTip(tr("Close"));
-    title_close->setAutoDefault(false);
+    add_band_close_button(this, title_close_button);
     find_control_as<QLabel>(this, outcome_text)->setText(text);
     connect(find_control_as<QPushButton>(this, open_folder_button), &QPushButton::clicked, this,
             &CompletionDialog::open_output_folder);
     connect(find_control_as<QPushButton>(this, close_button), &QPushButton::clicked, this,
             &QDialog::reject);
-    connect(title_close, &QPushButton::clicked, this, [this] { post_close_request(this); });
 }
 
 void CompletionDialog::open_output_folder()

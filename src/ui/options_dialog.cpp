@@ -147,16 +147,7 @@ OptionsDialog::OptionsDialog(const BatchOptions &options, int cores, QWidget *pa
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
     connect(find_control_as<QPushButton>(this, cancel_button), &QPushButton::clicked, this, &QDialog::reject);
 
-    auto *title_close = new SkinButton(this);
-    set_control_number(title_close, title_close_button);
-    title_close->set_pictures(175, 176, 174, {48, 22});
-    title_close->move(width() - title_close->width() - dialog_x_to_pixels(6), 0);
-    // The band's button stands in for the window manager's: no tab stop.
-    title_close->setFocusPolicy(Qt::NoFocus);
-    title_close->setAccessibleName(tr("Close"));
-    title_close->setToolTip(tr("Close"));
-    title_close->setAutoDefault(false);
-    connect(title_close, &QPushButton::clicked, this, [this] { post_close_request(this); });
+    add_band_close_button(this, title_close_button);
     find_control(this, choices[0].number)->setFocus();
 }
 

@@ -7,6 +7,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include "platform/dialog_units.h"
+#include "platform/frameless_window.h"
 #include "platform/skin_pictures.h"
 
 namespace {
@@ -170,4 +172,18 @@ void SkinButton::changeEvent(QEvent *event)
     if (event->type() == QEvent::PaletteChange)
         choose_caption_colour();
     QPushButton::changeEvent(event);
+}
+
+SkinButton *add_band_close_button(QWidget *dialog, int number)
+{
+    auto *button = new SkinButton(dialog);
+    set_control_number(button, number);
+    button->set_pictures(175, 176, 174, {48, 22});
+    button->move(dialog->width() - button->width() - dialog_x_to_pixels(6), 0);
+    button->setFocusPolicy(Qt::NoFocus);
+    button->setAccessibleName(SkinButton::tr("Close"));
+    button->setToolTip(SkinButton::tr("Close"));
+    button->setAutoDefault(false);
+    QObject::connect(button, &QPushButton::clicked, dialog, [dialog] { post_close_request(dialog); });
+    return button;
 }

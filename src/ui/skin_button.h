@@ -61,3 +61,10 @@ private:
     QColor caption_colour_;
     FocusMarkState focus_mark_;
 };
+
+// Adds the close button of a skinned dialog's title band: the skin's close
+// pictures at the band's right end (place it once the dialog has its size),
+// numbered number, no tab stop since it stands in for the window manager's,
+// named "Close" for screen readers, and closing the dialog as the window
+// manager's button would.
+SkinButton *add_band_close_button(QWidget *dialog, int number);
